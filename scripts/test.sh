@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite; window tests share one virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh -DVOLMESH_BENCH=ON
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600

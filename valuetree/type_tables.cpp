@@ -1,0 +1,50 @@
+#include "value_tree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+const char* const varTypeEnumNames[kTypeTableSize] = {
+    "tEmpty", "tChar",   "tUchar",  "tShort",     "tUshort",    "tInt",   "tUint",           "tHalf",
+    "tFloat", "tDouble", "tString", "tNameSpace", "tArray",     "tNameSpaceArray", "", ""};
+
+const char* const varTypeNames[kTypeTableSize] = {
+    "empty", "char",   "unsigned char", "short",      "unsigned short", "int", "unsigned int", "half",
+    "float", "double", "string",        "cNameSpace", "cArray",         "cNameSpaceArray", "", ""};
+
+const char* const varAccessorNames[kTypeTableSize] = {
+    "empty",    "rChar()",   "rUchar()",  "rShort()", "rUshort()", "rInt()", "rUint()", "rHalf()",
+    "rFloat()", "rDouble()", "rString()", "rNs()",    "rCa()",     "rNsa()", "",        ""};
+
+const int varElemSize[kTypeTableSize] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 0, 0, 0, 0, 0, 0};
+
+const char* const kTypeError = "varitype::getv() type error!";
+
+char errorBuffer[256];
+
+void throwError(const char* fmt, const char* name)
+{
+    std::snprintf(errorBuffer, sizeof errorBuffer, fmt, name);
+    throw static_cast<const char*>(errorBuffer);
+}
+
+char* alignedAlloc(int n)
+{
+    if (n < 0) return nullptr;
+    const size_t rawSize = static_cast<size_t>(n) + 36;
+    char* raw = new (std::nothrow) char[rawSize];
+    if (!raw) return nullptr;
+    std::memset(raw, 0, rawSize);
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 36) & ~uintptr_t(31);
+    char* result = reinterpret_cast<char*>(aligned);
+    std::memcpy(result - sizeof(char*), &raw, sizeof(char*));
+    return result;
+}
+
+void alignedFree(char* p)
+{
+    if (!p) return;
+    char* raw;
+    std::memcpy(&raw, p - sizeof(char*), sizeof(char*));
+    delete[] raw;
+}
