@@ -16,6 +16,7 @@ add_library(mesh_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/x_lexer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x_tokenizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clean_3ds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loader_3ds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vertex_bounds.cpp
 )

@@ -1,5 +1,6 @@
 #include "loader_3ds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <lib3ds/mesh.h>
 #include <lib3ds/vector.h>
 
+#include "clean_3ds.h"
 #include "trace.h"
 
 const char* const kFileDontExist = "***ERROR***\nFile don't exist: \n";
@@ -16,35 +18,39 @@ const char* const kLoadingFileFailed = "***ERROR***\nLoading file failed: \n";
 
 namespace {
 
-// What the lib3ds callbacks work on: the open file and whether any access
-// went wrong. lib3ds itself does not notice a file that ends too early.
+// What the lib3ds callbacks read: the checked copy of the file in memory.
+// Reads past its end are zero-filled and remembered, since lib3ds itself
+// does not notice data that ends too early.
 struct File3ds {
-    std::FILE* file = nullptr;
-    long size = 0;
+    const std::string* bytes = nullptr;
+    long pos = 0;
     bool failed = false;
 };
 
-Lib3dsBool io3dsError(void* self)
-{
-    const File3ds* f = static_cast<File3ds*>(self);
-    return f->failed || std::ferror(f->file);
-}
+Lib3dsBool io3dsError(void* self) { return static_cast<File3ds*>(self)->failed; }
 
 long io3dsSeek(void* self, long offset, Lib3dsIoSeek origin)
 {
     File3ds* f = static_cast<File3ds*>(self);
-    const int whence = origin == LIB3DS_SEEK_CUR ? SEEK_CUR : origin == LIB3DS_SEEK_END ? SEEK_END : SEEK_SET;
-    const int result = std::fseek(f->file, offset, whence);
-    if (result != 0 || std::ftell(f->file) > f->size) f->failed = true;
-    return result;
+    const long size = long(f->bytes->size());
+    const long base = origin == LIB3DS_SEEK_CUR ? f->pos : origin == LIB3DS_SEEK_END ? size : 0;
+    if (offset > size - base || offset < -base) {
+        f->failed = true;
+        return -1;
+    }
+    f->pos = base + offset;
+    return 0;
 }
 
-long io3dsTell(void* self) { return std::ftell(static_cast<File3ds*>(self)->file); }
+long io3dsTell(void* self) { return static_cast<File3ds*>(self)->pos; }
 
 size_t io3dsRead(void* self, void* buffer, size_t size)
 {
     File3ds* f = static_cast<File3ds*>(self);
-    const size_t got = f->failed ? 0 : std::fread(buffer, 1, size, f->file);
+    const size_t left = f->bytes->size() - size_t(f->pos);
+    const size_t got = std::min(size, left);
+    std::memcpy(buffer, f->bytes->data() + f->pos, got);
+    f->pos += long(got);
     if (got < size) {
         std::memset(static_cast<char*>(buffer) + got, 0, size - got);
         f->failed = true;
@@ -52,10 +58,7 @@ size_t io3dsRead(void* self, void* buffer, size_t size)
     return got;
 }
 
-size_t io3dsWrite(void* self, const void* buffer, size_t size)
-{
-    return std::fwrite(buffer, 1, size, static_cast<File3ds*>(self)->file);
-}
+size_t io3dsWrite(void*, const void*, size_t) { return 0; }
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -67,14 +70,22 @@ struct Lib3dsIoFree {
     void operator()(Lib3dsIo* io) const { lib3ds_io_free(io); }
 };
 
-// Reads the whole file through lib3ds; false when lib3ds or the file access failed.
-bool read3ds(Lib3dsFile* model, std::FILE* file)
+// The whole file; false when it cannot be opened.
+bool readWholeFile(const std::string& path, std::string& bytes)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    return true;
+}
+
+// lib3ds reads the checked bytes; false when it or the access failed.
+bool read3ds(Lib3dsFile* model, const std::string& bytes)
 {
     File3ds f;
-    f.file = file;
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    f.size = std::ftell(file);
-    std::rewind(file);
+    f.bytes = &bytes;
     std::unique_ptr<Lib3dsIo, Lib3dsIoFree> io(
         lib3ds_io_new(&f, io3dsError, io3dsSeek, io3dsTell, io3dsRead, io3dsWrite));
     if (!io) return false;
@@ -135,11 +146,9 @@ int Loader3ds::load(varRef& tree)
 {
     std::unique_ptr<Lib3dsFile, Lib3dsFileFree> model(lib3ds_file_new());
     if (!model) throw kLoadingFileFailed;
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-        if (!file) throw kFileDontExist;
-        if (!read3ds(model.get(), file.get())) throw kLoadingFileFailed;
-    }
+    std::string bytes, clean;
+    if (!readWholeFile(fileName, bytes)) throw kFileDontExist;
+    if (!clean3ds(bytes, clean) || !read3ds(model.get(), clean)) throw kLoadingFileFailed;
     if (!meshesAreSound(model.get())) throw kLoadingFileFailed;
     tree.add("name", "ROOT");
     for (Lib3dsMesh* m = model->meshes; m; m = m->next) addMesh(tree, m);

@@ -102,6 +102,17 @@ TEST(Loader3ds, RecordShapes)
     }
 }
 
+TEST(Loader3ds, ChunksBesideTheMeshesAreSkipped)
+{
+    using build3ds::chunk;
+    const std::string material = chunk(0xafff, chunk(0xa000, std::string("mat\0", 4)));
+    const std::string camera = chunk(0x4000, std::string("cam\0", 4) + chunk(0x4700, std::string(32, '\0')));
+    const Loaded l = loadBytes(build3ds::file({kTriangle}, material + camera));
+    ASSERT_EQ(l.error, "");
+    ASSERT_EQ(l.tree["meshes"].rNsa().size(), 1);
+    EXPECT_EQ(l.tree["meshes"][0]["name"].rString(), "tri");
+}
+
 TEST(Loader3ds, BrokenFilesFailWithTheLoadingMessage)
 {
     const std::string good = build3ds::file({kTriangle, kMoved});
@@ -116,12 +127,50 @@ TEST(Loader3ds, BrokenFilesFailWithTheLoadingMessage)
         {"cut in the points", good.substr(0, 80)},
         {"cut before the end", good.substr(0, good.size() - 3)},
         {"face beyond the points", build3ds::file({Object{"bad", {0, 0, 0}, {0, 0, 1}, {}}})},
+        {"faces without points", build3ds::file({Object{"bad", {}, {0, 0, 0}, {}}})},
+        {"chunk shorter than its header",
+         build3ds::chunk(0x4d4d, build3ds::u16(0x3d3d) + build3ds::u32(2) + std::string(8, '\0'))},
+        {"name without its end", build3ds::chunk(0x4d4d, build3ds::chunk(0x3d3d, build3ds::chunk(0x4000, "abc")))},
+        {"name too long for lib3ds",
+         build3ds::chunk(0x4d4d, build3ds::chunk(0x3d3d, build3ds::chunk(0x4000, std::string(64, 'n') + '\0')))},
+        {"point array cut short",
+         build3ds::chunk(0x4d4d, build3ds::chunk(0x3d3d, build3ds::chunk(0x4000, std::string("p\0") +
+             build3ds::chunk(0x4100, build3ds::chunk(0x4110, build3ds::u16(5) + std::string(12, '\0'))))))},
         {"chunk longer than the file", build3ds::chunk(0x4d4d, build3ds::u16(0x3d3d) + build3ds::u32(100000))},
     };
     for (const Case& c : cases) {
         const Loaded l = loadBytes(c.bytes);
         EXPECT_EQ(l.error, "***ERROR***\nLoading file failed: \n") << c.name;
         EXPECT_FALSE(l.tree.exists("meshes")) << c.name;
+    }
+}
+
+std::string fromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+TEST(Loader3ds, FilesThatBrokeLib3dsAreRejected)
+{
+    struct Case {
+        const char* name;
+        std::string hex;
+    };
+    const Case cases[] = {
+        // A face array whose indices lie beyond its points: lib3ds computed normals from them.
+        {"face index beyond points",
+         "4d4d0401000002000a000000030000003d3df40000003e3d0a0000000300000000404c00000074726900004142000000"
+         "10412c00000003000000000000000000000000000000803f0000000000000000000000000000803f0000000020411000"
+         "0000010000000100020000000040980000006d6f7665640000418c00000010413800000004000000803f000000400000"
+         "4040000080400000a0400000c0400000e0400000004100001041000080bf000000c0000040c060413600000000000040"
+         "0000000000000000000000000000004000000000000000000000000000000040000020410000a0410000f04120411800"
+         "00000201007f5b957f4800000300020001000000"},
+    };
+    for (const Case& c : cases) {
+        const Loaded l = loadBytes(fromHex(c.hex));
+        EXPECT_EQ(l.error, "***ERROR***\nLoading file failed: \n") << c.name;
     }
 }
 
