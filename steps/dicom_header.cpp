@@ -59,10 +59,12 @@ int parseNumberList(const char* text, float* out, int capacity)
     for (char* p = buf; *p; ++p)
         if (*p == '\\') *p = ' ';
 
+    // Every blank starts a value; an empty one (a blank or the end next) is 0.
+    auto valueAt = [](const char* p) { return *p == ' ' || *p == '\0' ? 0.0f : static_cast<float>(std::atof(p)); };
     int n = 0;
     if (n < capacity) out[n++] = static_cast<float>(std::atof(buf));
     for (const char* p = buf; *p; ++p)
-        if (*p == ' ' && n < capacity) out[n++] = static_cast<float>(std::atof(p + 1));
+        if (*p == ' ' && n < capacity) out[n++] = valueAt(p + 1);
     return n;
 }
 
