@@ -1,0 +1,5 @@
+# Headless mesh tools: welding, normals, splitting, boxes, preparation.
+add_library(mesh_tools STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/vertex_weld.cpp)
+target_include_directories(mesh_tools PUBLIC ${VOLMESH_INC})
+target_link_libraries(mesh_tools PUBLIC valuetree steps_framework)
