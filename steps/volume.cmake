@@ -1,0 +1,15 @@
+# The volume store. The denoiser is headless; the store needs GL.
+add_library(steps_denoise STATIC ${CMAKE_CURRENT_LIST_DIR}/wavelet_denoise.cpp)
+target_include_directories(steps_denoise PUBLIC ${VOLMESH_INC})
+
+if(NOT VOLMESH_HEADLESS_ONLY)
+  # Further ImageStorage members (image_storage_*.cpp) join the library.
+  file(GLOB VOLMESH_IMAGE_STORAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/image_storage*.cpp)
+  add_library(steps_volume STATIC
+    ${VOLMESH_IMAGE_STORAGE_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/volume_gpu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/volume_shaders.cpp
+  )
+  target_include_directories(steps_volume PUBLIC ${VOLMESH_INC})
+  target_link_libraries(steps_volume PUBLIC gpu nv_math steps_denoise steps_framework valuetree)
+endif()
