@@ -15,13 +15,13 @@ BandWorkers::~BandWorkers()
     for (std::thread& t : threads_) t.join();
 }
 
-void BandWorkers::drain(uint32_t round, const std::function<void(int)>& job, int bands)
+void BandWorkers::drain(uint32_t round, const std::function<void(int)>* job, int bands)
 {
     uint64_t claim = claim_.load();
     while ((claim >> 32) == round && static_cast<int>(claim & 0xffffffffu) < bands) {
         if (!claim_.compare_exchange_weak(claim, claim + 1)) continue;
         try {
-            job(static_cast<int>(claim & 0xffffffffu));
+            (*job)(static_cast<int>(claim & 0xffffffffu));
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!failure_) failure_ = std::current_exception();
@@ -45,7 +45,7 @@ void BandWorkers::work()
             bands = bands_;
             ++busy_;
         }
-        drain(seen, *job, bands);
+        drain(seen, job, bands);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --busy_;
@@ -66,7 +66,7 @@ void BandWorkers::run(int bands, const std::function<void(int)>& job)
         claim_.store(uint64_t(round) << 32);
     }
     wake_.notify_all();
-    drain(round, job, bands);
+    drain(round, &job, bands);
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return busy_ == 0; });
     job_ = nullptr;

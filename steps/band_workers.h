@@ -28,7 +28,7 @@ public:
 private:
     void work();
     // Claims and runs bands of the given round until none is left.
-    void drain(uint32_t round, const std::function<void(int)>& job, int bands);
+    void drain(uint32_t round, const std::function<void(int)>* job, int bands);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
