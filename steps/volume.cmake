@@ -11,5 +11,5 @@ if(NOT VOLMESH_HEADLESS_ONLY)
     ${CMAKE_CURRENT_LIST_DIR}/volume_shaders.cpp
   )
   target_include_directories(steps_volume PUBLIC ${VOLMESH_INC})
-  target_link_libraries(steps_volume PUBLIC gpu nv_math steps_denoise steps_framework valuetree)
+  target_link_libraries(steps_volume PUBLIC gpu nv_math steps_denoise steps_dicom steps_framework valuetree)
 endif()
