@@ -45,6 +45,8 @@ public:
     void setRadius(float radius);
     void invalidateTexture() { textureValid = false; }
     bool isTextureValid() const { return textureValid; }
+    // GL name of the shared 3-D texture that holds the slab.
+    unsigned slabTextureName() const;
     // Sphere view around the modelview origin: 0 axial square, 1 slice disk,
     // 2 maximum, 3 minimum, 4 level crossings.
     void drawVolume(const float* Matt, unsigned type);

@@ -19,6 +19,7 @@ add_library(mesh_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/clean_3ds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loader_3ds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vertex_bounds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/load_mesh_file.cpp
 )
 target_include_directories(mesh_files PUBLIC ${VOLMESH_INC} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(mesh_files PUBLIC valuetree PRIVATE lib3ds::lib3ds)

@@ -56,12 +56,10 @@ void XLexer::store(char c)
 
 XToken XLexer::emit(int kind)
 {
-    XToken t;
-    t.text.assign(buffer, size_t(length));
-    t.kind = kind;
+    const size_t n = size_t(length);
     length = 0;
     state = 0;
-    return t;
+    return XToken{std::string(buffer, n), kind};
 }
 
 XToken XLexer::next()

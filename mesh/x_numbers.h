@@ -12,7 +12,9 @@ inline double numberValue(const std::string& text)
 {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (text.find('x') == std::string::npos) {
+    const char* digits = first + (first != last && *first == '-');
+    const bool hex = last - digits > 1 && digits[0] == '0' && digits[1] == 'x';
+    if (!hex) {
         double v = 0;
         const auto r = std::from_chars(first, last, v, std::chars_format::general);
         if (r.ec == std::errc()) return v;

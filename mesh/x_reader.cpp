@@ -84,13 +84,13 @@ void XReader::readTokens()
     bool dataMode = false;
     int blockKind = kHeader;
     std::string name;
-    std::string lastNumber;  // text of the number just read in a data block
+    std::string mantissa;  // the number just read when it ended in 'e', else empty
     const auto endBlock = [&]() {
         finishBlock(blockKind, name);
         const std::vector<double>& flt_vec = numbers;
         TRACE(flt_vec.size());
         numbers.clear();
-        lastNumber.clear();
+        mantissa.clear();
         blockKind = kHeader;
         dataMode = false;
     };
@@ -102,15 +102,16 @@ void XReader::readTokens()
         }
         if (t.kind == kNumber) {
             numbers.push_back(numberValue(t.text));
-            lastNumber = std::move(t.text);
+            if (t.text.back() == 'e') mantissa = std::move(t.text);
+            else mantissa.clear();
             continue;
         }
         std::string previous;
-        previous.swap(lastNumber);
+        if (!mantissa.empty()) previous.swap(mantissa);
         if (t.kind == ',' || t.kind == ';') {
         } else if (t.kind == '{') {
             ++depth;
-        } else if (t.kind == '+' && !previous.empty() && previous.back() == 'e') {
+        } else if (t.kind == '+' && !previous.empty()) {
             // The lexer cuts "1e+006" into 1e, + and 006: join a positive exponent again.
             XToken exponent = tokenizer->next();
             if (exponent.kind == kNumber && exponent.text[0] != '-') {

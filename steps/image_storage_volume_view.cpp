@@ -73,6 +73,11 @@ void ImageStorage::uploadSlab()
     glPopClientAttrib();
 }
 
+unsigned ImageStorage::slabTextureName() const
+{
+    return volumeGpu().volumeTexture;
+}
+
 void ImageStorage::loadTexture()
 {
     uploadSlab();

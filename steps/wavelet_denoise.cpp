@@ -75,32 +75,51 @@ struct BandEdges {
 // s := s - d (the detail band); returns the noise sigma of each band of d.
 void detailAndNoise(float* s, const float* d, size_t n, float limit, const BandEdges& edges, float sigma[kBands])
 {
+    for (size_t i = 0; i < n; ++i) s[i] = s[i] - d[i];
+    // Only details within the limit count; their sums are kept in double.
     double sum[kBands] = {0, 0, 0, 0, 0};
     long count[kBands] = {0, 0, 0, 0, 0};
     for (size_t i = 0; i < n; ++i) {
-        const float e = s[i] - d[i];
-        s[i] = e;
-        const bool small = -limit < e && e < limit;
-        const int b = edges.band(d[i]);
-        count[b] += small;
-        sum[b] += small ? double(e) * double(e) : 0.0;
+        const float e = s[i];
+        if (-limit < e && e < limit) {
+            const int b = edges.band(d[i]);
+            ++count[b];
+            sum[b] += double(e) * double(e);
+        }
     }
     for (int b = 0; b < kBands; ++b) sigma[b] = static_cast<float>(std::sqrt(sum[b] / double(count[b] + 1)));
 }
 
-// Shrinks the detail band s by the thresholds of d's bands; adds it into acc when given.
-void shrink(float* s, const float* d, float* acc, size_t n, const float threshold[kBands],
-            const float attenuation, const BandEdges& edges)
+// Shrinks the detail band s by the thresholds of d's bands, and adds it into
+// acc when Accumulate. The band's threshold is picked by selects, so the loop
+// vectorises: the edges rise, the last one exceeded wins.
+template <bool Accumulate>
+void shrink(float* s, const float* d, float* acc, size_t n, const float threshold[kBands], float attenuation,
+            const BandEdges& edges)
 {
-    float cut[kBands];
-    for (int b = 0; b < kBands; ++b) cut[b] = threshold[b] - threshold[b] * attenuation;
+    const float t0 = threshold[0], t1 = threshold[1], t2 = threshold[2], t3 = threshold[3], t4 = threshold[4];
+    const float c0 = t0 - t0 * attenuation, c1 = t1 - t1 * attenuation, c2 = t2 - t2 * attenuation,
+                c3 = t3 - t3 * attenuation, c4 = t4 - t4 * attenuation;
+    const float e0 = edges.edge[0], e1 = edges.edge[1], e2 = edges.edge[2], e3 = edges.edge[3];
     for (size_t i = 0; i < n; ++i) {
-        const int b = edges.band(d[i]);
-        const float t = threshold[b];
+        const float v = d[i];
+        float t = t0, c = c0;
+        t = v > e0 ? t1 : t;
+        c = v > e0 ? c1 : c;
+        t = v > e1 ? t2 : t;
+        c = v > e1 ? c2 : c;
+        t = v > e2 ? t3 : t;
+        c = v > e2 ? c3 : c;
+        t = v > e3 ? t4 : t;
+        c = v > e3 ? c4 : c;
         const float x = s[i];
-        const float r = x < -t ? x + cut[b] : (x > t ? x - cut[b] : x * attenuation);
+        const float inside = x * attenuation;
+        const float below = x + c, above = x - c;
+        float r = inside;
+        r = x > t ? above : r;
+        r = x < -t ? below : r;
         s[i] = r;
-        if (acc) acc[i] += r;
+        if (Accumulate) acc[i] += r;
     }
 }
 
@@ -128,7 +147,10 @@ void waveletDenoise(float** buffers, unsigned width, unsigned height, float fact
         detailAndNoise(source, d, n, limit, edges, sigma);
         float threshold[kBands];
         for (int b = 0; b < kBands; ++b) threshold[b] = sigma[b] * factor;
-        shrink(source, d, l == 0 ? nullptr : image, n, threshold, a, edges);
+        if (l == 0)
+            shrink<false>(source, d, nullptr, n, threshold, a, edges);
+        else
+            shrink<true>(source, d, image, n, threshold, a, edges);
         source = d;
     }
     for (size_t i = 0; i < n; ++i) image[i] += source[i];
