@@ -28,6 +28,10 @@ void throwError(const char* fmt, const char* name)
     throw static_cast<const char*>(errorBuffer);
 }
 
+// The raw address is kept in the word below the result, which lies at least
+// 8 bytes above the raw address when new[] aligns to 8 or more.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= sizeof(char*), "alignedAlloc needs 8-byte new[]");
+
 char* alignedAlloc(int n)
 {
     if (n < 0) return nullptr;
