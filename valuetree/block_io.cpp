@@ -12,6 +12,7 @@ namespace {
 const char* const kReadError = "Read Error";
 const char* const kReadErrorLower = "read error";
 const char* const kMustBePnt = "MustBe pnt ";
+const char* const kWriteError = "Write Error";
 
 constexpr uint32_t kMaxTextLength = 4095;  // length field, zero included
 constexpr int kMaxDepth = 256;             // nested blocks accepted by the reader
@@ -142,6 +143,9 @@ void cNameSpace::write(BIO& io) const
         default: io.write(static_cast<const char*>(v->data), varElemSize[declared]); break;
         }
     }
+    // A stream that can tell (a file that did not open, a full disk) must not
+    // let a lost block pass as written.
+    if (!io.good()) throw kWriteError;
 }
 
 void cArray::write(BIO& io) const

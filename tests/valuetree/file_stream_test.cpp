@@ -92,6 +92,21 @@ TEST_F(FileStreamTest, MissingFileTransfersNothingWithoutThrowing)
     }
 }
 
+TEST_F(FileStreamTest, TreeWrittenToAFileThatDidNotOpenIsAnError)
+{
+    varRef tree;
+    tree.create(tNameSpace);
+    tree.add("n", 1);
+    const std::string inMissingFolder = path + "_no_such_folder/file";
+    BIOfs out(inMissingFolder.c_str(), true);
+    try {
+        tree.write(out);
+        FAIL() << "a lost block must not pass as written";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "Write Error");
+    }
+}
+
 TEST_F(FileStreamTest, ShortReadKeepsTheRestOfTheBuffer)
 {
     std::ofstream(path, std::ios::binary) << "ab";
