@@ -1,0 +1,3 @@
+#include "window_size.h"
+
+WindowSize windowSize = {0, 0};

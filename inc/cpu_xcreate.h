@@ -1,0 +1,87 @@
+// The marching-cubes step: turns a stream of 16-bit slices into one welded
+// triangle mesh between consecutive kept slices.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "step_chain.h"
+
+// Beyond this many vertices the end event throws a slice reduction factor.
+constexpr int kMarchVertexLimit = 3200000;
+
+// The factor thrown for n vertices over the limit: n / limit rounded up from .6 on,
+// in single precision as the mesh maker expects.
+int marchReductionFactor(int vertexCount, int vertexLimit = kMarchVertexLimit);
+
+struct CachedVertex {
+    float x;
+    float y;
+    float z;
+    int index;
+};
+
+// Slots of one sample position: 0 z-edge, 1 x-edge, 2 y-edge, 3 on the sample.
+struct EdgeCacheCell {
+    CachedVertex slot[4];
+};
+
+struct RingPoint {
+    float x, y, z;
+};
+
+struct RingTriangle {
+    RingPoint corner[3];
+};
+
+struct MarchVertex {
+    float x, y, z;
+};
+
+struct MarchTriangle {
+    int a, b, c;
+};
+
+class CpuXCreate : public CPUBase {
+public:
+    static constexpr int kRingSize = 1048576;
+
+    CpuXCreate();
+    ~CpuXCreate() override;
+
+    const char* className() const override { return "CpuXCreate"; }
+    void onHead(varRef& event) override;
+    void onData(varRef& event) override;
+    void onEnd(varRef& event) override;
+
+    int dataX = 0;
+    int dataY = 0;
+    const cArray* prevSlice = nullptr;
+    float fThesh = 0.0f;
+    int zReduction = 1;
+    std::deque<MarchVertex> vertices;
+    std::deque<MarchTriangle> triangles;
+    int startImage = 0;
+    int sliceCount = 0;
+    int eventCount = 0;
+    EdgeCacheCell* edgeCache[2] = {nullptr, nullptr};
+    // Triangles of one slice pair before welding; grows past kRingSize instead of wrapping.
+    std::vector<RingTriangle> triRing;
+    int ringIndex = 0;
+    int vertexCount = 0;
+    // Lowered by tests to reach the limit with small volumes.
+    int vertexLimit = kMarchVertexLimit;
+
+private:
+    void marchPair(const uint16_t* lower, const uint16_t* upper);
+    void generateRows(const uint16_t* lower, const uint16_t* upper, int threshold, float z, int rowBegin,
+                      int rowEnd);
+    void weldRing();
+    int weld(const RingPoint& p);
+    void classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const;
+
+    std::vector<uint8_t> prevMask;
+    std::vector<uint8_t> nextMask;
+    std::vector<uint8_t> columnCodes;
+};

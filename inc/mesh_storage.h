@@ -1,0 +1,39 @@
+// The viewer's mesh store: the current mesh tree, its union box, the shown set,
+// the selection and the GL state that drawing leaves for picking.
+#pragma once
+
+#include "value_tree.h"
+
+class gpuProgram;
+
+class MeshStorage {
+public:
+    // Needs a current GL context: compiles the lighting program.
+    MeshStorage();
+    MeshStorage(const MeshStorage&) = delete;
+    MeshStorage& operator=(const MeshStorage&) = delete;
+
+    // Frees every mesh's GL buffers and empties the tree in place; resets the
+    // shown set and the selection.
+    void clear();
+
+    // Flips "disablePaint" of the selected record; nothing without a selection.
+    void toggleSelectedMeshPaint();
+    // Writes r, g, b into the selected record's "color"; nothing without a selection.
+    void setSelectedMeshColor(int r, int g, int b);
+
+    varRef root;
+    float center[3] = {0.0f, 0.0f, 0.0f};
+    float size[3] = {1.0f, 1.0f, 1.0f};
+    int minMeshSize = 3;
+    bool junkView = false;
+    int selected = -1;
+    float hitPoint[3] = {0.0f, 0.0f, 0.0f};
+    gpuProgram* lightProgram = nullptr;
+    double projMatrix[16] = {};
+    double modelMatrix[16] = {};
+    int viewport[4] = {};
+};
+
+// Deletes the vertex and index buffers named by "vbo"/"vboi" of every record.
+void deleteMeshBuffers(varRef& root);

@@ -1,0 +1,45 @@
+// Reads a DirectX text file into a mesh tree, echoing its block structure.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "value_tree.h"
+#include "x_tokens.h"
+
+class XReader {
+public:
+    static constexpr int kStackSize = 2000;
+
+    explicit XReader(const std::string& fileName);
+    explicit XReader(std::unique_ptr<std::istream> input);
+    ~XReader();
+    XReader(const XReader&) = delete;
+    XReader& operator=(const XReader&) = delete;
+
+    // Shares the tree with the reader's root and reads the file to its end;
+    // never throws, returns 0.
+    int parse(varRef& tree);
+    // The next token's text when it is a name, else "_EmptyName" (the token is put back).
+    std::string readName();
+
+    std::vector<double> numbers;
+    std::unique_ptr<XTokenizer> tokenizer;
+    int depth = 0;
+    std::vector<varRef> stack;
+    int top = 0;
+
+private:
+    void readTokens();
+    void onStructureToken(const XToken& token, int& blockKind, bool& dataMode, std::string& name);
+    void finishBlock(int blockKind, const std::string& name);
+    void finishMesh(const char* vertKey, const char* faceKey);
+    void finishTextureCoords();
+    void finishMaterialList();
+    void finishMaterial(const std::string& name);
+    void finishFrameMatrix();
+    varRef& currentFrame() { return stack[size_t(top)]; }
+    varRef currentMesh();
+};

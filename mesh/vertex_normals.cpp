@@ -1,0 +1,108 @@
+#include "vertex_normals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void faceNormal(const float* positions, const int* t, float f[3])
+{
+    const float* a = positions + 3 * size_t(t[0]);
+    const float* b = positions + 3 * size_t(t[1]);
+    const float* c = positions + 3 * size_t(t[2]);
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    f[0] = u[1] * v[2] - u[2] * v[1];
+    f[1] = u[2] * v[0] - u[0] * v[2];
+    f[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+void addRow(float* rows, int i, const float v[3])
+{
+    float* r = rows + 3 * size_t(i);
+    r[0] += v[0];
+    r[1] += v[1];
+    r[2] += v[2];
+}
+
+void zeroRows(float* rows, int n) { std::memset(rows, 0, sizeof(float) * 3 * size_t(n)); }
+
+void normalizeRows(float* rows, int n)
+{
+    for (int i = 0; i < n; ++i) normalizeVector(rows + 3 * size_t(i));
+}
+
+}  // namespace
+
+void accumulateFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
+{
+    zeroRows(normals, n);
+    for (int i = 0; i < m; ++i) {
+        const int* t = triangles + 3 * size_t(i);
+        float f[3];
+        faceNormal(positions, t, f);
+        addRow(normals, t[0], f);
+        addRow(normals, t[1], f);
+        addRow(normals, t[2], f);
+    }
+}
+
+void sumTriangleNeighbours(int n, const int* triangles, int m, float* normals)
+{
+    const std::vector<float> copy(normals, normals + 3 * size_t(n));
+    zeroRows(normals, n);
+    for (int i = 0; i < m; ++i) {
+        const int* t = triangles + 3 * size_t(i);
+        const float* a = &copy[3 * size_t(t[0])];
+        const float* b = &copy[3 * size_t(t[1])];
+        const float* c = &copy[3 * size_t(t[2])];
+        const float s[3] = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
+        addRow(normals, t[0], s);
+        addRow(normals, t[1], s);
+        addRow(normals, t[2], s);
+    }
+}
+
+void normalizeVector(float v[3])
+{
+    const float d = std::sqrt(std::max(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1e-6f));
+    v[0] /= d;
+    v[1] /= d;
+    v[2] /= d;
+}
+
+void sumNeighbourCornersNormalized(int n, const int* triangles, int m, float* normals)
+{
+    const std::vector<float> copy(normals, normals + 3 * size_t(n));
+    zeroRows(normals, n);
+    for (int i = 0; i < m; ++i) {
+        const int* t = triangles + 3 * size_t(i);
+        const float* a = &copy[3 * size_t(t[0])];
+        const float* b = &copy[3 * size_t(t[1])];
+        const float* c = &copy[3 * size_t(t[2])];
+        const float toA[3] = {b[0] + c[0], b[1] + c[1], b[2] + c[2]};
+        const float toB[3] = {a[0] + c[0], a[1] + c[1], a[2] + c[2]};
+        const float toC[3] = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+        addRow(normals, t[0], toA);
+        addRow(normals, t[1], toB);
+        addRow(normals, t[2], toC);
+    }
+    normalizeRows(normals, n);
+}
+
+void accumulateUnitFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
+{
+    zeroRows(normals, n);
+    for (int i = 0; i < m; ++i) {
+        const int* t = triangles + 3 * size_t(i);
+        float f[3];
+        faceNormal(positions, t, f);
+        normalizeVector(f);
+        addRow(normals, t[0], f);
+        addRow(normals, t[1], f);
+        addRow(normals, t[2], f);
+    }
+    normalizeRows(normals, n);
+}

@@ -1,0 +1,112 @@
+#include <array>
+#include <cctype>
+
+#include "x_tokens.h"
+
+const char* const kEndOfFile = "End of file";
+const char* const kParserOverflow = "parser overflow!!!";
+
+namespace {
+
+constexpr size_t kChunkSize = 1 << 16;
+
+std::array<signed char, 256> makeClassTable()
+{
+    std::array<signed char, 256> table{};
+    for (int b = 0; b < 128; ++b) {
+        signed char cls = 0;
+        if (std::isdigit(b) || b == '-') cls = '1';
+        else if (std::isalpha(b) || b == '_') cls = 'A';
+        else if (b == ' ' || b == '\t' || b == '\r' || b == '\v' || b == '\f') cls = ' ';
+        table[size_t(b)] = cls;
+    }
+    for (const char* p = "\"#()*+,./:;=[\\]{}"; *p; ++p) table[size_t(*p)] = *p;
+    return table;  // bytes 0x80 to 0xFF stay in the line class
+}
+
+const std::array<signed char, 256> kClassTable = makeClassTable();
+
+}  // namespace
+
+XCharSource::XCharSource(std::istream& in) : stream(in), chunk_(new char[kChunkSize]) {}
+
+void XCharSource::refill()
+{
+    stream.read(chunk_.get(), std::streamsize(kChunkSize));
+    const std::streamsize got = stream.gcount();
+    if (got <= 0) throw kEndOfFile;
+    pos_ = chunk_.get();
+    end_ = pos_ + got;
+}
+
+int XLexer::charClass(char c) { return kClassTable[static_cast<unsigned char>(c)]; }
+
+XLexer::XLexer(std::unique_ptr<std::istream> input)
+    : stream(std::move(input)), source(new XCharSource(*stream))
+{
+}
+
+XLexer::~XLexer() = default;
+
+void XLexer::store(char c)
+{
+    if (length + 1 > kMaxToken) throw kParserOverflow;
+    buffer[length++] = c;
+}
+
+XToken XLexer::emit(int kind)
+{
+    const size_t n = size_t(length);
+    length = 0;
+    state = 0;
+    return XToken{std::string(buffer, n), kind};
+}
+
+XToken XLexer::next()
+{
+    try {
+        for (;;) {
+            const char c = source->read();
+            const int cls = charClass(c);
+            switch (state) {
+            case 0:
+                if (cls == 0 || cls == ' ') break;
+                if (c == '"') state = 1;
+                else if (c == '#') state = 6;
+                else if (c == '/') state = 5;
+                else if (cls == '1') { store(c); state = 3; }
+                else if (cls == 'A') { store(c); state = 2; }
+                else { store(c); return emit(static_cast<unsigned char>(c)); }
+                break;
+            case 1:
+                if (c == '\\') { store(c); state = 4; }
+                else if (c == '"') return emit(kRawString);
+                else store(c);
+                break;
+            case 2:
+                if (cls == '1' || cls == 'A') store(c);
+                else { source->held = true; return emit(kRawIdentifier); }
+                break;
+            case 3:
+                if (cls == '1' || c == '.' || c == 'e' || c == 'x') store(c);
+                else { source->held = true; return emit(kRawNumber); }
+                break;
+            case 4:
+                store(c);
+                state = 1;
+                break;
+            case 5:
+                if (c == '/') state = 6;
+                else { source->held = true; store('/'); return emit('/'); }
+                break;
+            default:  // comment
+                if (c == '\n') state = 0;
+                break;
+            }
+        }
+    } catch (const char*) {
+        length = 0;
+        state = 0;
+        throw;
+    }
+}

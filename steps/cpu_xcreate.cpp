@@ -1,0 +1,312 @@
+#include "cpu_xcreate.h"
+
+#include <array>
+#include <cstring>
+
+#include "march_tables.h"
+#include "step_factories.h"
+#include "trace_named.h"
+
+namespace {
+
+// Column code of a sample position for one row pair of a slice pair:
+// bit 0 lower (x, y), bit 1 lower (x, y+1), bit 2 upper (x, y), bit 3 upper (x, y+1).
+// A cube's case follows from the codes of its left (low nibble) and right column.
+std::array<uint8_t, 256> makeCaseFromColumns()
+{
+    std::array<uint8_t, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+        const int a = code & 15;
+        const int b = code >> 4;
+        const int corners[8] = {a & 1, b & 1, (b >> 1) & 1, (a >> 1) & 1,
+                                (a >> 2) & 1, (b >> 2) & 1, (b >> 3) & 1, (a >> 3) & 1};
+        int cubeCase = 0;
+        for (int k = 0; k < 8; ++k) cubeCase |= corners[k] << k;
+        table[code] = static_cast<uint8_t>(cubeCase);
+    }
+    return table;
+}
+
+const std::array<uint8_t, 256> caseFromColumns = makeCaseFromColumns();
+
+constexpr uint64_t kAllInside = 0x0f0f0f0f0f0f0f0full;
+
+}  // namespace
+
+int marchReductionFactor(int vertexCount, int vertexLimit)
+{
+    const float perLimit = 1.0f / static_cast<float>(vertexLimit);
+    const float ratio = static_cast<float>(vertexCount) * perLimit;
+    return static_cast<int>(static_cast<double>(ratio) + 0.4);
+}
+
+CpuXCreate::CpuXCreate() : triRing(kRingSize) {}
+
+CpuXCreate::~CpuXCreate()
+{
+    delete[] edgeCache[0];
+    delete[] edgeCache[1];
+}
+
+void CpuXCreate::onHead(varRef& event)
+{
+    dataX = event["dataX"].rInt();
+    eventCount = 0;
+    dataY = event["dataY"].rInt();
+    zReduction = 1;
+    varRef reduction;
+    if (event.find("zReduction", reduction) && reduction.type() == tInt) zReduction = reduction.rInt();
+    // A reduction below 1 would never keep a slice (or divide by zero).
+    if (zReduction < 1) zReduction = 1;
+    startImage = event["startImage"].rInt();
+    fThesh = static_cast<float>(event["thresh"].rInt());
+    traceNamed(fThesh, "fThesh");
+
+    const int64_t cells = (dataX > 0 && dataY > 0) ? int64_t(dataX) * dataY : 0;
+    for (EdgeCacheCell*& cache : edgeCache) {
+        delete[] cache;
+        cache = nullptr;
+        cache = new EdgeCacheCell[static_cast<size_t>(cells)];
+        for (int64_t i = 0; i < cells; ++i)
+            for (CachedVertex& s : cache[i].slot) s.x = s.y = s.z = 0.0f;
+    }
+    vertexCount = 0;
+    sliceCount = 0;
+    vertices.clear();
+    triangles.clear();
+    prevSlice = nullptr;
+}
+
+void CpuXCreate::classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const
+{
+    const size_t n = (dataX > 0 && dataY > 0) ? size_t(dataX) * size_t(dataY) : 0;
+    mask.resize(n);
+    if (threshold < 0) {
+        std::memset(mask.data(), 0, n);
+    } else if (threshold >= 65535) {
+        std::memset(mask.data(), 1, n);
+    } else {
+        const uint16_t c = static_cast<uint16_t>(threshold);
+        uint8_t* out = mask.data();
+        for (size_t i = 0; i < n; ++i) out[i] = samples[i] <= c;
+    }
+}
+
+void CpuXCreate::onData(varRef& event)
+{
+    if (eventCount % zReduction != 0) {
+        eventCount += 1;
+        return;
+    }
+    const cArray& slice = event["data"].rCa();
+    const int64_t samples = int64_t(slice.width) * slice.height * slice.depth;
+    const int64_t needed = (dataX > 0 && dataY > 0) ? int64_t(dataX) * dataY : 0;
+    if (slice.elemType != tUshort || samples < needed || (needed > 0 && !slice.data))
+        throw "CpuXCreate: slice smaller than dataX x dataY";
+
+    const int threshold = static_cast<int>(32768.0f + fThesh);
+    if (sliceCount == 0) {
+        prevSlice = &slice;
+        classify(slice.ptr<uint16_t>(), prevMask, threshold);
+        sliceCount = 1;
+        eventCount += 1;
+        return;
+    }
+    classify(slice.ptr<uint16_t>(), nextMask, threshold);
+    marchPair(prevSlice->ptr<uint16_t>(), slice.ptr<uint16_t>());
+    prevSlice = &slice;
+    prevMask.swap(nextMask);
+    sliceCount += 1;
+    eventCount += 1;
+}
+
+void CpuXCreate::marchPair(const uint16_t* lower, const uint16_t* upper)
+{
+    const int threshold = static_cast<int>(32768.0f + fThesh);
+    const float z = static_cast<float>(sliceCount + startImage);
+    ringIndex = 0;
+    if (dataX >= 2 && dataY >= 2) generateRows(lower, upper, threshold, z, 0, dataY - 1);
+    weldRing();
+}
+
+void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int threshold, float z, int rowBegin,
+                              int rowEnd)
+{
+    const int w = dataX;
+    const float z1 = z + 1.0f;
+    columnCodes.resize(static_cast<size_t>(w) + 16);
+    uint8_t* col = columnCodes.data();
+
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const size_t row0 = size_t(y) * size_t(w);
+        const size_t row1 = row0 + size_t(w);
+        const uint8_t* l0 = prevMask.data() + row0;
+        const uint8_t* l1 = prevMask.data() + row1;
+        const uint8_t* u0 = nextMask.data() + row0;
+        const uint8_t* u1 = nextMask.data() + row1;
+        for (int x = 0; x < w; ++x)
+            col[x] = static_cast<uint8_t>(l0[x] | (l1[x] << 1) | (u0[x] << 2) | (u1[x] << 3));
+
+        const float yf = static_cast<float>(y);
+        int x = 0;
+        while (x < w - 1) {
+            if (x + 8 < w) {
+                uint64_t word;
+                std::memcpy(&word, col + x, 8);
+                if ((word == 0 || word == kAllInside) && col[x + 8] == col[x]) {
+                    x += 8;
+                    continue;
+                }
+            }
+            const int cubeCase = caseFromColumns[col[x] | (col[x + 1] << 4)];
+            const int edgeMask = marchEdgeTable[cubeCase];
+            if (edgeMask == 0) {
+                ++x;
+                continue;
+            }
+            const int v[8] = {lower[row0 + x], lower[row0 + x + 1], lower[row1 + x + 1], lower[row1 + x],
+                              upper[row0 + x], upper[row0 + x + 1], upper[row1 + x + 1], upper[row1 + x]};
+            auto along = [&](int from, int to) {
+                return v[from] == v[to] ? 0.5f
+                                        : static_cast<float>(threshold - v[from]) / static_cast<float>(v[to] - v[from]);
+            };
+            const float xf = static_cast<float>(x);
+            const float x1 = xf + 1.0f;
+            const float y1 = yf + 1.0f;
+            RingPoint p[12];
+            if (edgeMask & 0x001) p[0] = {xf + along(0, 1), yf, z};
+            if (edgeMask & 0x002) p[1] = {x1, yf + along(1, 2), z};
+            if (edgeMask & 0x004) p[2] = {x1 - along(2, 3), y1, z};
+            if (edgeMask & 0x008) p[3] = {xf, y1 - along(3, 0), z};
+            if (edgeMask & 0x010) p[4] = {xf + along(4, 5), yf, z1};
+            if (edgeMask & 0x020) p[5] = {x1, yf + along(5, 6), z1};
+            if (edgeMask & 0x040) p[6] = {x1 - along(6, 7), y1, z1};
+            if (edgeMask & 0x080) p[7] = {xf, y1 - along(7, 4), z1};
+            if (edgeMask & 0x100) p[8] = {xf, yf, z + along(0, 4)};
+            if (edgeMask & 0x200) p[9] = {x1, yf, z + along(1, 5)};
+            if (edgeMask & 0x400) p[10] = {x1, y1, z + along(2, 6)};
+            if (edgeMask & 0x800) p[11] = {xf, y1, z + along(3, 7)};
+
+            const int16_t* edges = marchTriangleTable[cubeCase];
+            for (int i = 0; i < 15 && edges[i] >= 0; i += 3) {
+                if (static_cast<size_t>(ringIndex) == triRing.size()) triRing.resize(triRing.size() * 2);
+                triRing[static_cast<size_t>(ringIndex++)] = {{p[edges[i]], p[edges[i + 1]], p[edges[i + 2]]}};
+            }
+            ++x;
+        }
+    }
+}
+
+int CpuXCreate::weld(const RingPoint& p)
+{
+    const int xi = static_cast<int>(p.x);
+    const int yi = static_cast<int>(p.y);
+    const int zi = static_cast<int>(p.z);
+    EdgeCacheCell& cell = edgeCache[zi & 1][size_t(yi) * size_t(dataX) + size_t(xi)];
+    CachedVertex* slot;
+    bool match;
+    if (p.z != static_cast<float>(zi)) {
+        slot = &cell.slot[0];
+        match = slot->z == p.z;
+    } else if (p.x != static_cast<float>(xi)) {
+        slot = &cell.slot[1];
+        match = slot->z == p.z && slot->x == p.x;
+    } else if (p.y != static_cast<float>(yi)) {
+        slot = &cell.slot[2];
+        match = slot->z == p.z && slot->y == p.y;
+    } else {
+        slot = &cell.slot[3];
+        match = slot->z == p.z;
+    }
+    if (match) return slot->index;
+    *slot = {p.x, p.y, p.z, vertexCount};
+    vertices.push_back({p.x, p.y, p.z});
+    return vertexCount++;
+}
+
+// The triangles of a pair are welded in the reverse order of their generation.
+void CpuXCreate::weldRing()
+{
+    for (int i = ringIndex - 1; i >= 0; --i) {
+        const RingTriangle& t = triRing[static_cast<size_t>(i)];
+        const int i0 = weld(t.corner[0]);
+        const int i1 = weld(t.corner[1]);
+        const int i2 = weld(t.corner[2]);
+        if (i0 != i1 && i1 != i2 && i0 != i2) triangles.push_back({i0, i1, i2});
+    }
+    ringIndex = 0;
+}
+
+void CpuXCreate::onEnd(varRef& event)
+{
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    varRef ftm;
+    if (event.find("ftm", ftm)) {
+        const cArray& a = ftm.rCa();
+        if (a.elemType != tFloat || int64_t(a.width) * a.height * a.depth < 16 || !a.data)
+            throw "CpuXCreate: ftm must hold 16 floats";
+        std::memcpy(m, a.data, sizeof m);
+    }
+    event.rNs().clear();
+
+    const int n = vertexCount;
+    if (n > vertexLimit) {
+        traceNamed(n, "size");
+        traceNamed(n / vertexLimit, "size / 3200000");
+        throw marchReductionFactor(n, vertexLimit);
+    }
+    if (n == 0) return;
+    traceNamed(n, "size");
+
+    event.add("name", "ROOT");
+    event.add("meshes", cNameSpaceArray());
+    varRef mesh;
+    mesh.create(tNameSpace);
+    event["meshes"].rNsa().push_back(mesh);
+    mesh.add("vert", cArray());
+    cArray& vert = mesh["vert"].rCa();
+    vert.create(tFloat, 3, n, 1);
+    if (!vert.data) throw "CpuXCreate: out of memory";
+    float* out = vert.ptr<float>();
+    const float start = static_cast<float>(startImage);
+    const float reduction = static_cast<float>(zReduction);
+    while (!vertices.empty()) {
+        const MarchVertex& p = vertices.front();
+        const float zs = ((p.z - 1.0f) - start) * reduction + start;
+        out[0] = m[0] * p.x + m[4] * p.y + m[8] * zs + m[12];
+        out[1] = m[1] * p.x + m[5] * p.y + m[9] * zs + m[13];
+        out[2] = m[2] * p.x + m[6] * p.y + m[10] * zs + m[14];
+        out += 3;
+        vertices.pop_front();
+    }
+    traceNamed("full index", "\"full index\"");
+
+    const int triangleCount = static_cast<int>(triangles.size());
+    mesh.add("verti", cArray());
+    cArray& verti = mesh["verti"].rCa();
+    verti.create(tInt, 3, triangleCount, 1);
+    if (triangleCount > 0 && !verti.data) throw "CpuXCreate: out of memory";
+    int* idx = verti.ptr<int>();
+    while (!triangles.empty()) {
+        const MarchTriangle& t = triangles.front();
+        idx[0] = t.a;
+        idx[1] = t.b;
+        idx[2] = t.c;
+        idx += 3;
+        triangles.pop_front();
+    }
+}
+
+extern "C" {
+
+cChain* create_cxcreate()
+{
+    CpuXCreate* step = new CpuXCreate;
+    step->typeIn = "CPU::ANY";
+    step->typeOut = "CPU::ANY";
+    return step;
+}
+
+const char* getTypeIncxcreate() { return "CPU::ANY"; }
+const char* getTypeOutcxcreate() { return "CPU::ANY"; }
+}

@@ -1,0 +1,192 @@
+#include "dicom_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "dicom_codecs.h"
+#include "mess_box.h"
+#include "record_keys.h"
+#include "slice_prefetch.h"
+#include "trace.h"
+
+DicomReader1::DicomReader1()
+{
+    registerDicomDecoders();
+}
+
+DicomReader1::~DicomReader1()
+{
+    std::cout << "~DicomReader1\n";
+}
+
+void DicomReader1::process(varRef& event)
+{
+    if (event["eventType"].rInt() != STEP_HEAD) {
+        passOn(event);
+        return;
+    }
+    filename = event["filename"].rString();
+    log = intFlag(event, "log");
+    reject = intFlag(event, "reject");
+    readSeries(std::string(filename), event);
+}
+
+void DicomReader1::readSeries(const std::string& directory, varRef& request)
+{
+    varRef index;
+    if (!request.find("root", index)) {
+        index.create(tNameSpace);
+        buildIndex(directory, index);
+    }
+    if (log) index.dump("root::");
+
+    const int n = index["seriesArray"].rNsa().size();
+    varRef entryValue;
+    const int entry = request.find("entry", entryValue) && entryValue.type() == tInt ? entryValue.rInt() : -1;
+    const int chosen = std::min(entry, n);
+
+    for (int t = 0; t < index["seriesArray"].rNsa().size(); ++t)
+        if (t + 1 == chosen || chosen == -1) sendSeries(t, index, request);
+
+    if (log) index.dump("ns::OK::");
+    varRef end;
+    end.create(tNameSpace);
+    end.add("eventType", int(STEP_END));
+    passOn(end);
+}
+
+namespace {
+// The head: a deep copy of the request with the index and the series list.
+varRef makeHead(const varRef& request, const varRef& index)
+{
+    cNameSpace fields = request.rNs();  // shares the entries
+    fields.entries().erase("root");     // the index goes in shared, not copied
+    varRef head;
+    head.create(tNameSpace);
+    head.rNs().copyFrom(fields);
+
+    const cNameSpaceArray& series = index["seriesArray"].rNsa();
+    setKey(head, "eventType", int(STEP_HEAD));
+    setKey(head, "dataType", int(STEP_DATA_SLICES));
+    setKey(head, "entries", series.size());
+    head.add("root", index.rNs());
+
+    cNameSpaceArray list;
+    list.reserve(series.size());
+    for (const varRef& s : series.items()) {
+        varRef item;
+        item.create(tNameSpace);
+        item.add("SeriesNumber", s["SeriesNumber"].rInt());
+        item.add("images", s["images"].rNsa().size());
+        list.push_back(item);
+    }
+    setKey(head, "seriesArrayHeader", list);
+    return head;
+}
+
+// Paths of the slices to decode ahead; a record without one decodes nothing
+// and fails its own lookup when its turn comes.
+std::vector<std::string> slicePaths(const cNameSpaceArray& images)
+{
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(images.size()));
+    for (const varRef& im : images.items()) {
+        varRef path;
+        paths.push_back(im.find("fullpath", path) && path.type() == tString ? path.rString() : std::string());
+    }
+    return paths;
+}
+
+int decodeThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
+}
+
+bool positionOf(const varRef& image, const char* key, float& v)
+{
+    varRef value;
+    if (!image.find(key, value)) return false;
+    v = value.rFloat();
+    return true;
+}
+
+// The trace lines name the slice record `image`.
+void traceSlice(float SliceThick, const varRef& image)
+{
+    TRACE(SliceThick);
+    TRACE(image["imageW"].rInt());
+    TRACE(image["imageH"].rInt());
+}
+}  // namespace
+
+float sliceStep(const varRef& first, const varRef& last, int count)
+{
+    float step = 1.0f;
+    if (count > 1) {
+        const float gaps = static_cast<float>(count - 1);
+        float f, l;
+        if (positionOf(last, "ImagePositionZ", l) && positionOf(first, "ImagePositionZ", f)) {
+            step = (l - f) / gaps;
+            if (positionOf(last, "ImagePositionX", l) && positionOf(first, "ImagePositionX", f)) {
+                const float dx = (l - f) / gaps;
+                if (std::fabs(dx) > std::fabs(step)) step = dx;
+                if (positionOf(last, "ImagePositionY", l) && positionOf(first, "ImagePositionY", f)) {
+                    const float dy = (l - f) / gaps;
+                    if (std::fabs(dy) > std::fabs(step)) step = dy;
+                }
+            }
+        }
+    }
+    if (std::fabs(step) < 0.01f) step = 1.0f;
+    return step;
+}
+
+void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
+{
+    varRef head = makeHead(request, index);
+    MessText("Go Read Images");
+
+    const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
+    const int m = images.size();
+    SlicePrefetch slices(slicePaths(images), m > 1 ? decodeThreads() : 0, 2 * decodeThreads());
+    for (int i = 0; i < m; ++i) {
+        varRef image;
+        image.create(tNameSpace);
+        image.rNs().copyFrom(images[i].rNs());
+        if (i % 8 == 0) MessProgress(static_cast<float>(i) / static_cast<float>(m));
+
+        // A slice that cannot be decoded ends the read; the successor never
+        // sees an emptied record.
+        if (!readImage(image, i == 0, slices.take(i))) throwError("[%s] not found", "data");
+
+        if (i == 0) {
+            image.dump("image0::");
+            setKey(head, "dataX", image["imageW"].rInt());
+            setKey(head, "dataY", image["imageH"].rInt());
+            const float step = sliceStep(image, images[m - 1], m);
+            traceSlice(step, image);
+
+            varRef bp;
+            bp.create(tNameSpace);
+            bp.add("ImagePositionX", image["ImagePositionX"].rFloat());
+            bp.add("ImagePositionY", image["ImagePositionY"].rFloat());
+            bp.add("ImagePositionZ", image["ImagePositionZ"].rFloat());
+            bp.add("pixelSpacing_mm", image["PixelSpacing_mm"].rFloat());
+            bp.add("imageThick", step);
+            bp.add("rfov_mm", static_cast<float>(image["imageW"].rInt() * image["PixelSpacing_mm"].rFloat()));
+            setKey(head, "bp", bp.rNs());
+            setKey(head, "imageThick_mm", step);
+            setKey(head, "dataFormat", std::string("CPU::u_1x16"));
+            setKey(head, "numDataEvents", m);
+            passOn(head);
+            if (log) head.dump("Head::");
+        }
+
+        // The working copy goes on as it is: nothing here uses it afterwards.
+        passOn(image);
+    }
+}

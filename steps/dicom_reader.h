@@ -1,0 +1,50 @@
+// The DICOM series reader: the producer step of the volume chain. It indexes a
+// directory tree of DICOM files, groups them into series sorted by instance
+// number and sends the chosen series as a head, one record per slice and an end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "slice_decoder.h"
+#include "step_chain.h"
+
+class DicomReader1 : public cChain {
+public:
+    DicomReader1();
+    ~DicomReader1() override;
+
+    void process(varRef& event) override;
+    const char* className() const override { return "DicomReader1"; }
+
+    // Sends the events of the series chosen by the request's "entry".
+    void readSeries(const std::string& directory, varRef& request);
+    // Adds "data", "vmin" and "vmax" to the record (and, for the first slice,
+    // the descriptive strings). On false the record is emptied.
+    bool readImage(varRef& image, bool first);
+    // The same with the slice already decoded (null decodes it now).
+    bool readImage(varRef& image, bool first, std::unique_ptr<DecodedSlice> decoded);
+
+    // The directory index: scan, grouping and sorting in that order.
+    void buildIndex(const std::string& directory, varRef& index);
+    void scanRoot(const std::string& directory, varRef& index);
+    void scanDir(const std::string& absolutePath, varRef& index);
+    void groupSeries(varRef& index);
+    bool readHeader(const std::string& path, varRef& record);
+    void sortSeries(varRef& index);
+
+    std::string filename;
+    bool log = false;
+    bool reject = false;
+
+private:
+    void sendSeries(int t, varRef& index, varRef& request);
+};
+
+// Reads backslash-separated numbers into out (at most capacity of them; the
+// rest of out is left as it is). Returns the number of values stored.
+int parseNumberList(const char* text, float* out, int capacity);
+
+// The signed distance between slices: the largest per-slice change of the
+// image position along one axis, 1.0 for one slice or no change.
+float sliceStep(const varRef& first, const varRef& last, int count);

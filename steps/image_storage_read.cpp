@@ -1,0 +1,32 @@
+#include <iostream>
+
+#include "bio.h"
+#include "image_storage.h"
+
+void ImageStorage::readDump(const char* path)
+{
+    {
+        BIOfs file(path, false);
+        try {
+            for (;;) {
+                varRef block;
+                block.read(file);
+                process(block);
+            }
+        } catch (...) {
+            // A block that does not read is the end of the file.
+        }
+    }
+    if (images.empty()) {
+        std::cerr << "Image Read Error";
+        throw "No images Error";
+    }
+    if (streamOpen) {
+        // The file ends before its end record: finish the series with the
+        // slices taken, so geometry, texture and cursor match them.
+        varRef end;
+        end.create(tNameSpace);
+        end.add("eventType", static_cast<int>(STEP_END));
+        process(end);
+    }
+}

@@ -1,0 +1,230 @@
+#include "dicom_fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
+#include <dcmtk/dcmdata/dcrlerp.h>
+#include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpeg/djencode.h>
+#include <dcmtk/dcmjpeg/djrplol.h>
+#include <dcmtk/dcmjpls/djencode.h>
+#include <dcmtk/dcmjpls/djrparam.h>
+
+namespace fs = std::filesystem;
+
+namespace dicomfx {
+namespace {
+
+struct EncoderRegistration {
+    EncoderRegistration()
+    {
+        DcmRLEEncoderRegistration::registerCodecs();
+        DJEncoderRegistration::registerCodecs();
+        DJLSEncoderRegistration::registerCodecs();
+    }
+    ~EncoderRegistration()
+    {
+        DJLSEncoderRegistration::cleanup();
+        DJEncoderRegistration::cleanup();
+        DcmRLEEncoderRegistration::cleanup();
+    }
+};
+
+void registerEncoders()
+{
+    static const EncoderRegistration registration;
+}
+
+std::string numberList(const double* v, int n)
+{
+    std::ostringstream out;
+    for (int i = 0; i < n; ++i) out << (i ? "\\" : "") << v[i];
+    return out.str();
+}
+
+int storedOf(const Phantom& p, int modality)
+{
+    return static_cast<int>(std::lround((modality - p.intercept) / p.slope));
+}
+
+std::string seriesUid(const Phantom& p)
+{
+    return "1.2.826.0.1.3680043.2.1143.77." + std::to_string(p.seriesNumber);
+}
+
+void check(const OFCondition& c, const char* what)
+{
+    if (c.bad()) throw std::runtime_error(std::string(what) + ": " + c.text());
+}
+}  // namespace
+
+int storedValue(const Phantom& p, int x, int y, int z)
+{
+    const double cx = p.cols / 2.0, cy = p.rows / 2.0, cz = p.slices / 2.0;
+    const double r = 0.35 * std::min({p.cols, p.rows, p.slices});
+    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, dz = z + 0.5 - cz;
+    if (dx * dx + dy * dy + dz * dz <= r * r) return storedOf(p, p.sphereValue);
+    return storedOf(p, p.airValue) + (x + 2 * y + 3 * z) % 8;
+}
+
+double modalityValue(const Phantom& p, int x, int y, int z)
+{
+    return storedValue(p, x, y, z) * p.slope + p.intercept;
+}
+
+unsigned short expectedSample(const Phantom& p, int x, int y, int z)
+{
+    const long v = std::lround(modalityValue(p, x, y, z));
+    return static_cast<unsigned short>(static_cast<unsigned long>(v + 32768) & 0xFFFFu);
+}
+
+std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
+{
+    auto file = std::make_unique<DcmFileFormat>();
+    DcmDataset* ds = file->getDataset();
+    char uid[100];
+    double position[3];
+    for (int a = 0; a < 3; ++a) position[a] = p.origin[a] + z * p.step[a];
+    const double spacing[2] = {p.spacing, p.spacing};
+
+    ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.77");
+    ds->putAndInsertString(DCM_SeriesInstanceUID, seriesUid(p).c_str());
+    ds->putAndInsertString(DCM_PatientName, "Phantom^Sphere");
+    ds->putAndInsertString(DCM_Modality, "CT");
+    ds->putAndInsertString(DCM_Manufacturer, "volmesh");
+    ds->putAndInsertString(DCM_ManufacturerModelName, "sphere phantom");
+    ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
+    ds->putAndInsertString(DCM_StudyDate, "20260101");
+    ds->putAndInsertString(DCM_StudyDescription, "Sphere in air");
+    ds->putAndInsertString(DCM_SliceThickness, "2.5");
+    ds->putAndInsertString(DCM_SeriesNumber, std::to_string(p.seriesNumber).c_str());
+    ds->putAndInsertString(DCM_InstanceNumber, std::to_string(p.firstInstance + z).c_str());
+    ds->putAndInsertString(DCM_ImagePositionPatient, numberList(position, 3).c_str());
+    ds->putAndInsertString(DCM_ImageOrientationPatient, numberList(p.orientation, 6).c_str());
+    ds->putAndInsertString(DCM_PixelSpacing, numberList(spacing, 2).c_str());
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(p.rows));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(p.cols));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(p.bitsStored));
+    ds->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(p.bitsStored - 1));
+    ds->putAndInsertUint16(DCM_PixelRepresentation, p.signedPixels ? 1 : 0);
+    std::ostringstream slope, intercept;
+    slope << p.slope;
+    intercept << p.intercept;
+    ds->putAndInsertString(DCM_RescaleSlope, slope.str().c_str());
+    ds->putAndInsertString(DCM_RescaleIntercept, intercept.str().c_str());
+
+    std::vector<Uint16> pixels(static_cast<size_t>(p.rows) * p.cols);
+    const unsigned mask = (1u << p.bitsStored) - 1u;
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x) {
+            const auto v = static_cast<unsigned>(storedValue(p, x, y, z));
+            // Signed samples keep their sign bits above the stored bits.
+            pixels[static_cast<size_t>(y) * p.cols + x] =
+                static_cast<Uint16>(p.signedPixels ? v : (v & mask));
+        }
+    check(ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())),
+          "pixel data");
+    return file;
+}
+
+void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec)
+{
+    DcmDataset* ds = file.getDataset();
+    E_TransferSyntax xfer = EXS_LittleEndianExplicit;
+    switch (codec) {
+    case Codec::Raw: break;
+    case Codec::Rle: {
+        registerEncoders();
+        xfer = EXS_RLELossless;
+        const DcmRLERepresentationParameter param;
+        check(ds->chooseRepresentation(xfer, &param), "RLE");
+        break;
+    }
+    case Codec::JpegLossless: {
+        registerEncoders();
+        xfer = EXS_JPEGProcess14SV1;
+        const DJ_RPLossless param;
+        check(ds->chooseRepresentation(xfer, &param), "JPEG lossless");
+        break;
+    }
+    case Codec::JpegLsLossless: {
+        registerEncoders();
+        xfer = EXS_JPEGLSLossless;
+        const DJLSRepresentationParameter param;
+        check(ds->chooseRepresentation(xfer, &param), "JPEG-LS lossless");
+        break;
+    }
+    }
+    if (!ds->canWriteXfer(xfer)) throw std::runtime_error("cannot write the transfer syntax");
+    check(file.saveFile(path.c_str(), xfer), "save");
+}
+
+std::string sliceFileName(const Phantom& p, int z)
+{
+    int n = z;
+    if (p.shuffledNames) {
+        // A fixed permutation of 0 .. slices-1 that differs from the slice order.
+        std::vector<int> order(static_cast<size_t>(p.slices));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(12345u + static_cast<unsigned>(p.seriesNumber)));
+        n = order[static_cast<size_t>(z)];
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%04d.dcm", p.namePrefix.c_str(), n);
+    return name;
+}
+
+std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p)
+{
+    fs::create_directories(dir);
+    std::vector<std::string> paths;
+    for (int z = 0; z < p.slices; ++z) {
+        paths.push_back(dir + "/" + sliceFileName(p, z));
+        saveSlice(*phantomSlice(p, z), paths.back(), p.codec);
+    }
+    return paths;
+}
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/volmesh_dicom_XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void writeTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void truncateFile(const std::string& path, long size)
+{
+    fs::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
+long fileSize(const std::string& path)
+{
+    return static_cast<long>(fs::file_size(path));
+}
+
+}  // namespace dicomfx

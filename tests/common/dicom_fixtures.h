@@ -1,0 +1,72 @@
+// DICOM test series written with DCMTK: a CT phantom (a sphere in air) and the
+// pieces to build broken or unusual files from it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DcmFileFormat;
+class DcmDataset;
+
+namespace dicomfx {
+
+enum class Codec { Raw, Rle, JpegLossless, JpegLsLossless };
+
+struct Phantom {
+    int rows = 32;
+    int cols = 32;
+    int slices = 12;
+    int bitsStored = 12;
+    bool signedPixels = false;
+    double slope = 1.0;
+    double intercept = -1024.0;
+    double spacing = 0.5;                           // mm per pixel, both directions
+    double origin[3] = {-8.0, -8.0, 40.0};          // position of slice 0
+    double step[3] = {0.0, 0.0, -2.5};              // position change per slice
+    double orientation[6] = {1, 0, 0, 0, 1, 0};
+    int seriesNumber = 1;
+    int firstInstance = 1;
+    int sphereValue = 1000;  // modality value inside the sphere
+    int airValue = -1000;    // modality value outside, plus a small texture
+    Codec codec = Codec::Raw;
+    bool shuffledNames = true;  // file names in another order than the slices
+    std::string namePrefix = "im";
+};
+
+// Stored (raw) sample of voxel (x, y) of slice z.
+int storedValue(const Phantom& p, int x, int y, int z);
+// Modality value of that voxel: stored x slope + intercept.
+double modalityValue(const Phantom& p, int x, int y, int z);
+// The sample the reader should give: modality value + 32768, modulo 65536.
+unsigned short expectedSample(const Phantom& p, int x, int y, int z);
+
+// The file of slice z, ready to be changed before it is saved.
+std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z);
+// Saves with the codec's transfer syntax; throws std::runtime_error on failure.
+void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec);
+// File name of slice z (inside the series' directory).
+std::string sliceFileName(const Phantom& p, int z);
+// Writes every slice into dir (created when missing); paths in slice order.
+std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p);
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Helpers for broken files.
+void writeTextFile(const std::string& path, const std::string& text);
+void truncateFile(const std::string& path, long size);
+long fileSize(const std::string& path);
+
+}  // namespace dicomfx

@@ -1,0 +1,103 @@
+// Fixtures for the mesh file tests: a scratch folder, file contents, mesh
+// records built from plain vectors and captured standard streams.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "value_tree.h"
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "meshfiles-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline void addFloatRows(const varRef& rec, const char* key, const std::vector<float>& xyz)
+{
+    rec.add(key, cArray());
+    cArray& a = rec[key].rCa();
+    a.create(tFloat, 3, int(xyz.size() / 3), 1);
+    std::copy(xyz.begin(), xyz.end(), a.ptr<float>());
+}
+
+inline void addIntRows(const varRef& rec, const char* key, const std::vector<int>& abc)
+{
+    rec.add(key, cArray());
+    cArray& a = rec[key].rCa();
+    a.create(tInt, 3, int(abc.size() / 3), 1);
+    std::copy(abc.begin(), abc.end(), a.ptr<int>());
+}
+
+// A mesh record with "vert" and "verti".
+inline varRef meshRecord(const std::vector<float>& xyz, const std::vector<int>& faces)
+{
+    varRef r;
+    r.create(tNameSpace);
+    addFloatRows(r, "vert", xyz);
+    addIntRows(r, "verti", faces);
+    return r;
+}
+
+// A tree whose "meshes" holds the given records.
+inline varRef meshTree(const std::vector<varRef>& meshes)
+{
+    varRef root;
+    root.create(tNameSpace);
+    root.add("meshes", cNameSpaceArray());
+    for (const varRef& m : meshes) root["meshes"].rNsa().push_back(m);
+    return root;
+}
+
+template <class T> std::vector<T> arrayValues(const varRef& rec, const char* key)
+{
+    const cArray& a = rec[key].rCa();
+    const T* p = a.ptr<T>();
+    return std::vector<T>(p, p + size_t(a.width) * a.height * a.depth);
+}
+
+// Redirects a standard stream into a string for its lifetime.
+class CapturedStream {
+public:
+    explicit CapturedStream(std::ostream& s) : stream_(s), old_(s.rdbuf(buffer_.rdbuf())) {}
+    ~CapturedStream() { stream_.rdbuf(old_); }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    std::string text() const { return buffer_.str(); }
+
+private:
+    std::ostream& stream_;
+    std::ostringstream buffer_;
+    std::streambuf* old_;
+};

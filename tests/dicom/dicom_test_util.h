@@ -1,0 +1,80 @@
+// Helpers shared by the DICOM reader tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "dicom_fixtures.h"
+#include "dicom_reader.h"
+#include "mess_box.h"
+
+namespace dicomtest {
+
+using Mutation = std::function<void(DcmDataset&)>;
+
+// Slice z of the phantom, changed by `change`, saved uncompressed at path.
+inline void writeSlice(const std::string& path, const dicomfx::Phantom& p, int z, const Mutation& change = {})
+{
+    auto file = dicomfx::phantomSlice(p, z);
+    if (change) change(*file->getDataset());
+    dicomfx::saveSlice(*file, path, dicomfx::Codec::Raw);
+}
+
+inline Mutation removeTag(const DcmTagKey& tag)
+{
+    return [tag](DcmDataset& ds) { ds.findAndDeleteElement(tag); };
+}
+
+inline Mutation setTag(const DcmTagKey& tag, const char* value)
+{
+    return [tag, value](DcmDataset& ds) { ds.putAndInsertString(tag, value); };
+}
+
+// Keeps every event it is given.
+struct CollectSink : cChain {
+    std::vector<varRef> events;
+    void process(varRef& e) override { events.push_back(e); }
+    std::vector<int> types() const
+    {
+        std::vector<int> t;
+        for (const varRef& e : events) t.push_back(e["eventType"].rInt());
+        return t;
+    }
+};
+
+inline varRef request(const std::string& dir, int reject = 0, int entry = 1)
+{
+    varRef r;
+    r.create(tNameSpace);
+    r.add("eventType", int(STEP_HEAD));
+    r.add("filename", dir);
+    r.add("reject", reject);
+    r.add("entry", entry);
+    return r;
+}
+
+// What the progress box was asked to show, one entry per redraw.
+struct BoxLog {
+    struct Item {
+        std::string text;
+        float progress;
+    };
+    static std::vector<Item>& items()
+    {
+        static std::vector<Item> log;
+        return log;
+    }
+    static void draw(MessBox& box) { items().push_back({box.text, box.progress}); }
+    BoxLog()
+    {
+        items().clear();
+        MessOpen(draw);
+    }
+    ~BoxLog() { MessDestroy(); }
+};
+
+}  // namespace dicomtest

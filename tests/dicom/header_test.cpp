@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "dicom_test_util.h"
+
+using namespace dicomfx;
+using namespace dicomtest;
+
+namespace {
+struct HeaderCase {
+    const char* name;
+    Mutation change;
+    bool strictAccepts;
+    bool laxAccepts;
+    std::function<void(const varRef&)> checkLax;  // on the record a non-strict read keeps
+};
+
+bool readHeader(const std::string& path, bool strict, varRef& record)
+{
+    DicomReader1 reader;
+    reader.reject = strict;
+    record.create(tNameSpace);
+    record.add("eventType", int(STEP_DATA));
+    record.add("fullpath", path);
+    return reader.readHeader(path, record);
+}
+
+std::vector<float> orientationOf(const varRef& r)
+{
+    const cArray& a = r["ImageOrientationPatient"].rCa();
+    EXPECT_EQ(a.width * a.height * a.depth, 6);
+    return std::vector<float>(a.ptr<float>(), a.ptr<float>() + 6);
+}
+}  // namespace
+
+TEST(ReadHeader, AcceptsAndRejectsByTheChecks)
+{
+    Phantom p;
+    p.rows = 16;
+    p.cols = 16;
+    const HeaderCase cases[] = {
+        {"plain", {}, true, true,
+         [](const varRef& r) {
+             EXPECT_EQ(r["SeriesNumber"].rInt(), 1);
+             EXPECT_EQ(r["InstanceNumber"].rInt(), 1);
+             EXPECT_EQ(r["ImagePositionX"].rFloat(), -8.0f);
+             EXPECT_EQ(r["ImagePositionY"].rFloat(), -8.0f);
+             EXPECT_EQ(r["ImagePositionZ"].rFloat(), 40.0f);
+             EXPECT_EQ(r["PixelSpacing"].rString(), "0.5\\0.5");
+             EXPECT_EQ(r["PixelSpacing_mm"].rFloat(), 0.5f);
+             EXPECT_EQ(r["BitsStored"].rInt(), 12);
+             EXPECT_EQ(r["imageW"].rInt(), 16);
+             EXPECT_EQ(r["imageH"].rInt(), 16);
+             EXPECT_EQ(orientationOf(r), (std::vector<float>{1, 0, 0, 0, 1, 0}));
+             EXPECT_FALSE(r.exists("AcquisitionNumber"));
+             EXPECT_FALSE(r.exists("Modality"));  // descriptive strings come with the pixels
+             EXPECT_EQ(r.rNs().size(), 13u);
+         }},
+        {"no position", removeTag(DCM_ImagePositionPatient), false, true,
+         [](const varRef& r) {
+             EXPECT_EQ(r["ImagePositionX"].rFloat(), 0.0f);
+             EXPECT_EQ(r["ImagePositionY"].rFloat(), 0.0f);
+             EXPECT_EQ(r["ImagePositionZ"].rFloat(), 0.0f);
+         }},
+        {"no series number", removeTag(DCM_SeriesNumber), false, false, {}},
+        {"no instance number", removeTag(DCM_InstanceNumber), false, false, {}},
+        {"no bits stored", removeTag(DCM_BitsStored), false, false, {}},
+        {"no rows", removeTag(DCM_Rows), false, true,
+         [](const varRef& r) {
+             EXPECT_FALSE(r.exists("imageH"));
+             EXPECT_TRUE(r.exists("imageW"));
+         }},
+        {"no columns", removeTag(DCM_Columns), false, true, [](const varRef& r) { EXPECT_FALSE(r.exists("imageW")); }},
+        {"rows differ from columns",
+         [](DcmDataset& ds) {
+             ds.putAndInsertUint16(DCM_Rows, 512);
+             ds.putAndInsertUint16(DCM_Columns, 256);
+         },
+         false, true,
+         [](const varRef& r) {
+             EXPECT_EQ(r["imageH"].rInt(), 512);
+             EXPECT_EQ(r["imageW"].rInt(), 256);
+         }},
+        {"not axial", setTag(DCM_ImageOrientationPatient, "1\\0\\0\\0\\-1\\0"), false, true,
+         [](const varRef& r) { EXPECT_EQ(orientationOf(r), (std::vector<float>{1, 0, 0, 0, -1, 0})); }},
+        {"flipped axial", setTag(DCM_ImageOrientationPatient, "-1\\0\\0\\0\\-1\\0"), true, true, {}},
+        {"no orientation", removeTag(DCM_ImageOrientationPatient), false, true,
+         [](const varRef& r) { EXPECT_EQ(orientationOf(r), std::vector<float>(6, 0.0f)); }},
+        {"no pixel spacing", removeTag(DCM_PixelSpacing), true, true,
+         [](const varRef& r) {
+             EXPECT_FALSE(r.exists("PixelSpacing"));
+             EXPECT_FALSE(r.exists("PixelSpacing_mm"));
+         }},
+        {"acquisition number", setTag(DCM_AcquisitionNumber, "3"), true, true,
+         [](const varRef& r) { EXPECT_EQ(r["AcquisitionNumber"].rInt(), 3); }},
+        {"position of three numbers", setTag(DCM_ImagePositionPatient, "-125\\-125\\40"), true, true,
+         [](const varRef& r) {
+             EXPECT_EQ(r["ImagePositionX"].rFloat(), -125.0f);
+             EXPECT_EQ(r["ImagePositionZ"].rFloat(), 40.0f);
+         }},
+        {"position of two numbers", setTag(DCM_ImagePositionPatient, "3\\4"), true, true,
+         [](const varRef& r) {
+             EXPECT_EQ(r["ImagePositionY"].rFloat(), 4.0f);
+             EXPECT_EQ(r["ImagePositionZ"].rFloat(), 0.0f);
+         }},
+    };
+    TempDir dir;
+    for (const HeaderCase& c : cases) {
+        const std::string path = dir / (std::string(c.name) + ".dcm");
+        writeSlice(path, p, 0, c.change);
+        varRef strict, lax;
+        EXPECT_EQ(readHeader(path, true, strict), c.strictAccepts) << c.name;
+        EXPECT_EQ(readHeader(path, false, lax), c.laxAccepts) << c.name;
+        if (!c.strictAccepts) {
+            EXPECT_EQ(strict.rNs().size(), 0u) << c.name;  // rejected records are emptied
+        }
+        if (!c.laxAccepts) {
+            EXPECT_EQ(lax.rNs().size(), 0u) << c.name;
+        }
+        if (c.laxAccepts && c.checkLax) {
+            SCOPED_TRACE(c.name);
+            c.checkLax(lax);
+        }
+    }
+}
+
+TEST(ReadHeader, FilesThatAreNotUsableDicom)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 16;
+
+    // A dataset without the file preamble and "DICM" passes only a non-strict read.
+    const std::string bare = dir / "bare.dcm";
+    phantomSlice(p, 0)->getDataset()->saveFile(bare.c_str(), EXS_LittleEndianImplicit);
+    // Broken or foreign files pass neither.
+    const std::string text = dir / "notes.txt";
+    writeTextFile(text, "not a DICOM file\n");
+    const std::string shortFile = dir / "short.dcm";
+    writeSlice(shortFile, p, 0);
+    truncateFile(shortFile, 100);
+    const std::string fifo = dir / "pipe.dcm";  // would block a reader for ever
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = dir / "missing.dcm";
+
+    struct Case {
+        std::string path;
+        bool strictAccepts, laxAccepts;
+    };
+    for (const Case& c : {Case{bare, false, true}, Case{text, false, false}, Case{shortFile, false, false},
+                          Case{fifo, false, false}, Case{missing, false, false}, Case{dir.path(), false, false}}) {
+        varRef r;
+        EXPECT_EQ(readHeader(c.path, true, r), c.strictAccepts) << c.path;
+        EXPECT_EQ(readHeader(c.path, false, r), c.laxAccepts) << c.path;
+    }
+}
+
+TEST(ReadHeader, LogLinesOfAFile)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 16;
+    p.firstInstance = 7;
+    const std::string path = dir / "a.dcm";
+    writeSlice(path, p, 0, setTag(DCM_AcquisitionNumber, "2"));
+    DicomReader1 reader;
+    reader.log = true;
+    varRef r;
+    r.create(tNameSpace);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reader.readHeader(path, r));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              path + " pathname\n-8\\-8\\40\nSeriesNumber 1\nInstanceNumber 7\nAcquisitionNumber 2\n");
+
+    const std::string foreign = dir / "x.txt";
+    writeTextFile(foreign, "hello");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(reader.readHeader(foreign, r));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              foreign + " pathname\nSTATUS WRONG!!! \"STATUS WRONG!!!\"\n");
+}
+
+TEST(ReadHeader, StatusTextAtEveryTenthInstanceNumber)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 8;
+    struct Case {
+        const char* number;
+        const char* text;  // "" for none
+    };
+    for (const Case& c : {Case{"30", "Index Files 30"}, Case{"31", ""}, Case{"0", "Index Files 0"},
+                          Case{"-20", "Index Files -20"}, Case{"5", ""}}) {
+        const std::string path = dir / (std::string("n") + c.number + ".dcm");
+        writeSlice(path, p, 0, setTag(DCM_InstanceNumber, c.number));
+        BoxLog box;
+        DicomReader1 reader;
+        varRef r;
+        r.create(tNameSpace);
+        ASSERT_TRUE(reader.readHeader(path, r));
+        if (*c.text) {
+            ASSERT_EQ(BoxLog::items().size(), 1u) << c.number;
+            EXPECT_EQ(BoxLog::items()[0].text, c.text);
+        } else {
+            EXPECT_TRUE(BoxLog::items().empty()) << c.number;
+        }
+    }
+}

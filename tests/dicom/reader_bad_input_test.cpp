@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include "dicom_test_util.h"
+#include "dir_listing.h"
+#include "step_factories.h"
+
+using namespace dicomfx;
+using namespace dicomtest;
+namespace fs = std::filesystem;
+
+namespace {
+struct Outcome {
+    std::string error;
+    std::vector<int> types;
+    std::string out;
+};
+
+Outcome read(const std::string& dir, int reject = 0)
+{
+    CollectSink sink;
+    Outcome o;
+    testing::internal::CaptureStdout();
+    cChain* reader = create_dicom1();
+    reader->setNext(&sink);
+    varRef req = request(dir, reject);
+    try {
+        reader->process(req);
+    } catch (const char* text) {
+        o.error = text;
+    }
+    delete reader;
+    o.out = testing::internal::GetCapturedStdout();
+    o.types = sink.types();
+    return o;
+}
+
+Phantom series5()
+{
+    Phantom p;
+    p.rows = p.cols = 16;
+    p.slices = 5;
+    return p;
+}
+
+// A phantom series whose slice z is written changed.
+void writeSeriesWith(const std::string& dir, const Phantom& p, int z, const Mutation& change)
+{
+    writePhantomSeries(dir, p);
+    writeSlice(dir + "/" + sliceFileName(p, z), p, z, change);
+}
+
+const std::vector<int> kHeadOnly = {STEP_HEAD};
+}  // namespace
+
+TEST(DicomReaderBadInput, NothingToRead)
+{
+    TempDir dir;
+    fs::create_directories(dir / "empty");
+    fs::create_directories(dir / "foreign");
+    writeTextFile(dir / "foreign/a.txt", "text");
+    writeTextFile(dir / "plainfile", "text");
+    const std::string before = currentDirectory();
+    struct Case {
+        std::string dir;
+        const char* error;
+    };
+    for (const Case& c : {Case{dir / "empty", "[pathArray] not found"}, Case{dir / "absent", "[pathArray] not found"},
+                          Case{dir / "plainfile", "[pathArray] not found"},
+                          Case{dir / "foreign", "[seriesArray] not found"}}) {
+        const Outcome o = read(c.dir);
+        EXPECT_EQ(o.error, c.error) << c.dir;
+        EXPECT_TRUE(o.types.empty()) << c.dir;
+        EXPECT_EQ(currentDirectory(), before);
+    }
+}
+
+TEST(DicomReaderBadInput, UnusableFilesBesideASeriesAreSkipped)
+{
+    TempDir dir;
+    const Phantom p = series5();
+    writePhantomSeries(dir.path(), p);
+    writeTextFile(dir / "notes.txt", "text");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir / "gone.dcm", dir / "dangling.dcm");
+    const std::string cut = dir / "cut.dcm";  // a slice of another series cut short
+    Phantom other = p;
+    other.seriesNumber = 2;
+    writeSlice(cut, other, 0);
+    truncateFile(cut, fileSize(cut) / 2);
+    const Outcome o = read(dir.path());
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.types.size(), 7u);
+}
+
+TEST(DicomReaderBadInput, TruncatedSliceIsLeftOutAndTheGapReported)
+{
+    TempDir dir;
+    const Phantom p = series5();
+    writePhantomSeries(dir.path(), p);
+    const std::string third = dir / sliceFileName(p, 2);
+    truncateFile(third, fileSize(third) - 100);
+    const Outcome o = read(dir.path());
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.types.size(), 6u);
+    EXPECT_NE(o.out.find("Error Image Missied \"Error Image Missied\"\n"
+                         "              4 images[im][\"InstanceNumber\"].rInt()\n"
+                         "              3 minNum+im\n"),
+              std::string::npos)
+        << o.out;
+}
+
+TEST(DicomReaderBadInput, UndecodableSliceEndsTheReadAfterWhatWasSent)
+{
+    struct Case {
+        const char* name;
+        Mutation change;
+    };
+    const Case cases[] = {
+        {"no pixel data", removeTag(DCM_PixelData)},
+        {"colour", setTag(DCM_PhotometricInterpretation, "RGB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeSeriesWith(dir.path(), series5(), 3, c.change);
+        const Outcome o = read(dir.path());
+        EXPECT_EQ(o.error, "[data] not found");
+        EXPECT_EQ(o.types, (std::vector<int>{STEP_HEAD, STEP_DATA, STEP_DATA, STEP_DATA}));
+        EXPECT_NE(o.out.find("image->getStatus() != EIS_Normal\n"), std::string::npos);
+
+        // The same fault in the first slice sends nothing.
+        TempDir first;
+        writeSeriesWith(first.path(), series5(), 0, c.change);
+        const Outcome f = read(first.path());
+        EXPECT_EQ(f.error, "[data] not found");
+        EXPECT_TRUE(f.types.empty());
+    }
+}
+
+TEST(DicomReaderBadInput, MissingKeysOfTheFirstSliceStopTheRead)
+{
+    struct Case {
+        const char* name;
+        int z;
+        Mutation change;
+        const char* error;
+        std::vector<int> types;
+    };
+    const Case cases[] = {
+        {"first without pixel spacing", 0, removeTag(DCM_PixelSpacing), "[PixelSpacing_mm] not found", {}},
+        {"later without pixel spacing", 2, removeTag(DCM_PixelSpacing), "", {}},
+        {"first without rows", 0, removeTag(DCM_Rows), "[data] not found", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeSeriesWith(dir.path(), series5(), c.z, c.change);
+        const Outcome o = read(dir.path());
+        EXPECT_EQ(o.error, c.error);
+        if (*c.error) {
+            EXPECT_EQ(o.types, c.types);
+        } else {
+            EXPECT_EQ(o.types.size(), 7u);
+        }
+    }
+}
+
+TEST(DicomReaderBadInput, ShortPixelDataIsReadWithoutOverrun)
+{
+    TempDir dir;
+    const Phantom p = series5();
+    writeSeriesWith(dir.path(), p, 3, [](DcmDataset& ds) {
+        std::vector<Uint16> half(16 * 8, 100);
+        ds.putAndInsertUint16Array(DCM_PixelData, half.data(), static_cast<unsigned long>(half.size()));
+    });
+    CollectSink sink;
+    testing::internal::CaptureStdout();
+    cChain* reader = create_dicom1();
+    reader->setNext(&sink);
+    varRef req = request(dir.path());
+    reader->process(req);
+    delete reader;
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(sink.events.size(), 7u);
+    const unsigned short* s = sink.events[4]["data"].rCa().ptr<unsigned short>();
+    // The decoder pads the missing half with stored value 0.
+    for (int k = 0; k < 16 * 16; ++k) ASSERT_EQ(s[k], k < 16 * 8 ? 100 - 1024 + 32768 : -1024 + 32768) << k;
+}
+
+TEST(DicomReaderBadInput, FailureEarlyInALongSeriesStopsTheDecodingAhead)
+{
+    TempDir dir;
+    Phantom p = series5();
+    p.rows = p.cols = 8;
+    p.slices = 60;
+    writeSeriesWith(dir.path(), p, 2, removeTag(DCM_PixelData));
+    const Outcome o = read(dir.path());
+    EXPECT_EQ(o.error, "[data] not found");
+    EXPECT_EQ(o.types, (std::vector<int>{STEP_HEAD, STEP_DATA, STEP_DATA}));
+}

@@ -1,0 +1,162 @@
+// The step as a chain member: factory, vertex limit and failures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cpu_xcreate.h"
+#include "march_fixtures.h"
+#include "step_factories.h"
+
+namespace {
+
+TEST(MarchFactory, CreatesTheStepWithItsTags)
+{
+    std::unique_ptr<cChain> step(create_cxcreate());
+    EXPECT_STREQ(step->className(), "CpuXCreate");
+    EXPECT_EQ(step->typeIn, "CPU::ANY");
+    EXPECT_EQ(step->typeOut, "CPU::ANY");
+    EXPECT_STREQ(getTypeIncxcreate(), "CPU::ANY");
+    EXPECT_STREQ(getTypeOutcxcreate(), "CPU::ANY");
+}
+
+struct FactorCase {
+    int vertices;
+    int factor;
+};
+
+class MarchFactor : public ::testing::TestWithParam<FactorCase> {};
+
+TEST_P(MarchFactor, FollowsTheVertexCount)
+{
+    EXPECT_EQ(marchReductionFactor(GetParam().vertices), GetParam().factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, MarchFactor,
+                         ::testing::Values(FactorCase{3200001, 1}, FactorCase{4000000, 1}, FactorCase{5120000, 1},
+                                           FactorCase{5120001, 2}, FactorCase{6400000, 2}, FactorCase{8320001, 3}));
+
+TestVolume ball()
+{
+    return makeVolume(14, 14, 6, [](int x, int y, int z) {
+        return 30.0 * (16.0 - ((x - 6.5) * (x - 6.5) + (y - 6.3) * (y - 6.3) + (z - 2.6) * (z - 2.6)));
+    });
+}
+
+int vertexCountOf(const TestVolume& v)
+{
+    std::unique_ptr<cChain> step(create_cxcreate());
+    testing::internal::CaptureStdout();
+    const varRef tree = marchVolume(*step, v, 0);
+    testing::internal::GetCapturedStdout();
+    return tree["meshes"][0]["vert"].rCa().height;
+}
+
+TEST(MarchLimit, AtTheLimitTheMeshIsWritten)
+{
+    const TestVolume v = ball();
+    CpuXCreate step;
+    step.vertexLimit = vertexCountOf(v);
+    testing::internal::CaptureStdout();
+    const varRef tree = marchVolume(step, v, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tree["meshes"][0]["vert"].rCa().height, step.vertexLimit);
+}
+
+TEST(MarchLimit, OneOverTheLimitThrowsTheFactorAndEmptiesTheEnd)
+{
+    const TestVolume v = ball();
+    const int n = vertexCountOf(v);
+    struct Case {
+        int limit;
+        int factor;
+    };
+    // n / limit just over 1, 1.6 (-> 2) and 2.6 (-> 3).
+    for (const Case c : {Case{n - 1, 1}, Case{(n * 5) / 8 - 1, 2}, Case{(n * 5) / 13 - 1, 3}}) {
+        CpuXCreate step;
+        step.vertexLimit = c.limit;
+        varRef head = makeMarchHead(v.width, v.height, 0, 0);
+        testing::internal::CaptureStdout();
+        step.process(head);
+        std::vector<varRef> slices;
+        for (int z = 0; z < v.depth; ++z) step.process(slices.emplace_back(makeSliceEvent(v, z)));
+        varRef end = makeEndEvent();
+        end.add("ftm", cArray(tFloat, 16, 1, 1));
+        int thrown = 0;
+        try {
+            step.process(end);
+        } catch (int f) {
+            thrown = f;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(thrown, c.factor) << c.limit;
+        EXPECT_EQ(end.rNs().size(), 0u);
+        EXPECT_NE(out.find(std::to_string(n) + " size\n"), std::string::npos) << out;
+    }
+}
+
+TEST(MarchStep, HeadWithoutARequiredKeyThrows)
+{
+    for (const char* key : {"dataX", "dataY", "startImage", "thresh"}) {
+        varRef head = makeMarchHead(4, 4, 0, 0);
+        head.remove(key);
+        CpuXCreate step;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(step.process(head), const char*) << key;
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST(MarchStep, MissingReductionFallsBackToOne)
+{
+    varRef head = makeMarchHead(4, 4, 0, 0);
+    head.remove("zReduction");
+    head.add("zReduction", 2.5f);
+    CpuXCreate step;
+    testing::internal::CaptureStdout();
+    step.process(head);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "              0 fThesh\n");
+    EXPECT_EQ(step.zReduction, 1);
+}
+
+TEST(MarchStep, BadSlicesThrowAndLeaveTheCountersAlone)
+{
+    CpuXCreate step;
+    varRef head = makeMarchHead(4, 4, 0, 0);
+    testing::internal::CaptureStdout();
+    step.process(head);
+    testing::internal::GetCapturedStdout();
+    varRef noData;
+    noData.create(tNameSpace);
+    noData.add("eventType", static_cast<int>(STEP_DATA));
+    EXPECT_THROW(step.process(noData), const char*);
+    varRef small = noData;
+    small.add("data", cArray(tUshort, 4, 3, 1));
+    EXPECT_THROW(step.process(small), const char*);
+    EXPECT_EQ(step.eventCount, 0);
+    EXPECT_EQ(step.sliceCount, 0);
+}
+
+TEST(MarchStep, EndWithoutAValueThrows)
+{
+    CpuXCreate step;
+    varRef unset;
+    EXPECT_THROW(step.onEnd(unset), const char*);
+}
+
+TEST(MarchStep, ASecondHeadStartsAFreshRun)
+{
+    const TestVolume v = ball();
+    CpuXCreate step;
+    testing::internal::CaptureStdout();
+    const varRef first = marchVolume(step, v, 0);
+    const varRef second = marchVolume(step, v, 0);
+    testing::internal::GetCapturedStdout();
+    const cArray& a = first["meshes"][0]["vert"].rCa();
+    const cArray& b = second["meshes"][0]["vert"].rCa();
+    ASSERT_EQ(a.height, b.height);
+    EXPECT_EQ(std::memcmp(a.data, b.data, size_t(a.byteSize())), 0);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Mesh file loading: the three attempts in order, their messages and the
+// descent into frames.
+#include <gtest/gtest.h>
+
+#include "bio.h"
+#include "mesh_load.h"
+#include "mesh_writers.h"
+#include "meshfiles_3ds_builder.h"
+#include "meshfiles_fixtures.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
+
+namespace {
+
+struct Load {
+    varRef root;
+    std::string err;
+    std::string thrown;
+};
+
+Load load(const std::string& path)
+{
+    Load l;
+    CapturedStream out(std::cout);
+    CapturedStream err(std::cerr);
+    try {
+        loadMeshFile(l.root, path.c_str());
+    } catch (const char* m) {
+        l.thrown = m;
+    }
+    l.err = err.text();
+    return l;
+}
+
+const char* const k3dsFailed = "Error: ***ERROR***\nLoading file failed: \n\n";
+const char* const kXEnd = " error=!!!End of file\n";
+
+std::string nestedFrames(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "Frame f" + std::to_string(i + 1) + " {\n";
+    text += "Mesh m {\n1;\n0;0;0;;\n1;\n3;0,0,0;;\n}\n";
+    for (int i = 0; i < levels; ++i) text += "}\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(LoadMeshFile, ValueTreeFileLoadsSilently)
+{
+    ScratchDir dir;
+    varRef tree = meshTree({meshRecord({1, 2, 3}, {0, 0, 0})});
+    tree.add("name", "saved");
+    {
+        BIOfs io(dir.file("m.vt").c_str(), true);
+        tree.write(io);
+    }
+    const Load l = load(dir.file("m.vt"));
+    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(l.thrown, "");
+    EXPECT_EQ(l.root["name"].rString(), "saved");
+    EXPECT_EQ(arrayValues<float>(l.root["meshes"][0], "vert"), (std::vector<float>{1, 2, 3}));
+}
+
+TEST(LoadMeshFile, ThreeDsFileLoadsWithoutMessages)
+{
+    ScratchDir dir;
+    writeFile(dir.file("m.3ds"), build3ds::file({{"box", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {}}}));
+    const Load l = load(dir.file("m.3ds"));
+    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(l.root["meshes"][0]["name"].rString(), "box");
+}
+
+TEST(LoadMeshFile, DirectXFileAfterTheFailed3dsAttempt)
+{
+    ScratchDir dir;
+    varRef tree = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})});
+    writeX(tree, dir.file("m.x"));
+    const Load l = load(dir.file("m.x"));
+    EXPECT_EQ(l.err, std::string(k3dsFailed) + kXEnd);
+    EXPECT_EQ(l.thrown, "");
+    EXPECT_EQ(l.root["name"].rString(), "Patient123");
+    EXPECT_EQ(arrayValues<int>(l.root["meshes"][0], "verti"), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(LoadMeshFile, DescendsIntoFirstFrames)
+{
+    struct Case {
+        int levels;
+        std::string rootName;
+        bool hasMeshes;
+    };
+    // The descent checks ten times; a mesh deeper than that is not reached.
+    const Case cases[] = {{0, "ROOT", true}, {2, "f2", true}, {10, "f10", true}, {11, "f10", false}};
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        writeFile(dir.file("n.x"), nestedFrames(c.levels));
+        const Load l = load(dir.file("n.x"));
+        EXPECT_EQ(l.thrown, "") << c.levels;
+        EXPECT_EQ(l.root["name"].rString(), c.rootName) << c.levels;
+        EXPECT_EQ(l.root.exists("meshes"), c.hasMeshes) << c.levels;
+    }
+}
+
+TEST(LoadMeshFile, PathsWithoutMeshesThrow)
+{
+    ScratchDir dir;
+    writeFile(dir.file("empty.3ds"), build3ds::file({}));
+    writeFile(dir.file("text.txt"), "hello world\n");
+    writeFile(dir.file("frame.x"), "Frame only { }\n");
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"3DS without meshes", dir.file("empty.3ds"), ""},
+        {"directory", dir.file(""), std::string(k3dsFailed) + kXEnd},
+        {"plain text", dir.file("text.txt"), std::string(k3dsFailed) + kXEnd},
+        {"frame without meshes", dir.file("frame.x"), std::string(k3dsFailed) + kXEnd},
+        {"missing file", dir.file("none"), "Error: ***ERROR***\nFile don't exist: \n\n" + std::string(kXEnd)},
+    };
+    for (const Case& c : cases) {
+        const Load l = load(c.path);
+        EXPECT_EQ(l.thrown, "[frames] not found") << c.name;
+        EXPECT_EQ(l.err, c.err) << c.name;
+        EXPECT_TRUE(l.root.isSet()) << c.name;
+    }
+}
