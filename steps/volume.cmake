@@ -14,4 +14,8 @@ if(NOT VOLMESH_HEADLESS_ONLY)
   )
   target_include_directories(steps_volume PUBLIC ${VOLMESH_INC})
   target_link_libraries(steps_volume PUBLIC gpu nv_math steps_denoise steps_dicom steps_framework valuetree)
+  # The march from the volume uses the marching-cubes step.
+  if(TARGET steps_march)
+    target_link_libraries(steps_volume PUBLIC steps_march)
+  endif()
 endif()
