@@ -76,18 +76,43 @@ struct BandEdges {
 void detailAndNoise(float* s, const float* d, size_t n, float limit, const BandEdges& edges, float sigma[kBands])
 {
     for (size_t i = 0; i < n; ++i) s[i] = s[i] - d[i];
-    // Only details within the limit count; their sums are kept in double.
-    double sum[kBands] = {0, 0, 0, 0, 0};
-    long count[kBands] = {0, 0, 0, 0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        const float e = s[i];
-        if (-limit < e && e < limit) {
-            const int b = edges.band(d[i]);
-            ++count[b];
-            sum[b] += double(e) * double(e);
+
+    // Only details strictly within the limit count, each in the band of its
+    // smoothed value. A chunk at a time: first every sample's bin (the band, or
+    // kBands for a detail beyond the limit) in vector code, then the squares
+    // summed in double into four interleaved sets of bins.
+    constexpr size_t kChunk = 2048;
+    constexpr int kLanes = 4, kBins = kBands + 1;
+    int bin[kChunk];
+    double sum[kLanes][kBins] = {};
+    long count[kLanes][kBins] = {};
+    const float e0 = edges.edge[0], e1 = edges.edge[1], e2 = edges.edge[2], e3 = edges.edge[3];
+    for (size_t start = 0; start < n; start += kChunk) {
+        const size_t m = std::min(kChunk, n - start);
+        const float* e = s + start;
+        const float* v = d + start;
+        for (size_t j = 0; j < m; ++j) {
+            const int band = (v[j] > e0) + (v[j] > e1) + (v[j] > e2) + (v[j] > e3);
+            bin[j] = (-limit < e[j] && e[j] < limit) ? band : kBands;
+        }
+        size_t j = 0;
+        for (; j + kLanes <= m; j += kLanes)
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const double x = e[j + lane];
+                sum[lane][bin[j + lane]] += x * x;
+                ++count[lane][bin[j + lane]];
+            }
+        for (; j < m; ++j) {
+            const double x = e[j];
+            sum[0][bin[j]] += x * x;
+            ++count[0][bin[j]];
         }
     }
-    for (int b = 0; b < kBands; ++b) sigma[b] = static_cast<float>(std::sqrt(sum[b] / double(count[b] + 1)));
+    for (int b = 0; b < kBands; ++b) {
+        const double total = (sum[0][b] + sum[1][b]) + (sum[2][b] + sum[3][b]);
+        const long taken = count[0][b] + count[1][b] + count[2][b] + count[3][b];
+        sigma[b] = static_cast<float>(std::sqrt(total / double(taken + 1)));
+    }
 }
 
 // Shrinks the detail band s by the thresholds of d's bands, and adds it into
