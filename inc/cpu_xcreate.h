@@ -36,6 +36,11 @@ struct RingTriangle {
     RingPoint corner[3];
 };
 
+// Where each corner of a ring triangle is welded: cell << 3 | parity << 2 | slot.
+struct RingSlots {
+    uint32_t key[3];
+};
+
 struct MarchVertex {
     float x, y, z;
 };
@@ -52,7 +57,9 @@ public:
     static constexpr int kRingSize = 1048576;
 
     // threads: generation threads, the caller included; 0 takes the machine's cores (at most 8).
-    explicit CpuXCreate(int threads = 0);
+    // One is the default: measured here, welding triangles made on other cores costs
+    // more than generating them in parallel saves.
+    explicit CpuXCreate(int threads = 1);
     ~CpuXCreate() override;
 
     const char* className() const override { return "CpuXCreate"; }
@@ -82,13 +89,16 @@ public:
 private:
     void marchPair(const uint16_t* lower, const uint16_t* upper);
     void generateRows(const uint16_t* lower, const uint16_t* upper, int threshold, float z, int rowBegin,
-                      int rowEnd, std::vector<RingTriangle>& out, std::vector<uint8_t>& columnCodes) const;
+                      int rowEnd, std::vector<RingTriangle>& out, std::vector<RingSlots>& outSlots,
+                      std::vector<uint8_t>& columnCodes) const;
     void weldRing();
-    int weld(const RingPoint& p);
-    void classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold);
+    uint32_t slotKey(const RingPoint& p) const;
+    int weld(const RingPoint& p, uint32_t key);
+    void classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const;
 
     std::vector<uint8_t> prevMask;
     std::vector<uint8_t> nextMask;
+    std::vector<std::vector<RingSlots>> ringSlots;  // per band, beside triRing
     std::vector<std::vector<uint8_t>> columnCodes;  // per band
     std::unique_ptr<BandWorkers> workers;
 };

@@ -41,7 +41,7 @@ void BM_MarchHeadPhantom(benchmark::State& state)
     state.counters["triangles"] = triangles;
     state.counters["peak_MB"] = peakMemoryMegabytes();
 }
-// Argument: generation threads (0: the machine's cores, as the program runs it).
-BENCHMARK(BM_MarchHeadPhantom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument: generation threads (1: as the program runs it; 0: the machine's cores).
+BENCHMARK(BM_MarchHeadPhantom)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
