@@ -65,6 +65,26 @@ inline std::vector<varRef> makeHeadPhantomSlices()
     return slices;
 }
 
+// Marches the slices at the bone level through the step; returns the end record.
+inline varRef marchPhantom(cChain& step, std::vector<varRef>& slices)
+{
+    varRef head;
+    head.create(tNameSpace);
+    head.add("eventType", static_cast<int>(STEP_HEAD));
+    head.add("dataX", kPhantomX);
+    head.add("dataY", kPhantomY);
+    head.add("startImage", 0);
+    head.add("thresh", kBoneLevel);
+    head.add("zReduction", 1);
+    step.process(head);
+    for (varRef& s : slices) step.process(s);
+    varRef end;
+    end.create(tNameSpace);
+    end.add("eventType", static_cast<int>(STEP_END));
+    step.process(end);
+    return end;
+}
+
 inline double peakMemoryMegabytes()
 {
     rusage usage{};

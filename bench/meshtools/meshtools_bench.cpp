@@ -16,19 +16,7 @@ const varRef& marchedPhantom()
         std::vector<varRef> slices = makeHeadPhantomSlices();
         QuietStdout quiet;
         CpuXCreate step;
-        varRef head;
-        head.create(tNameSpace);
-        head.add("eventType", static_cast<int>(STEP_HEAD));
-        head.add("dataX", kPhantomX);
-        head.add("dataY", kPhantomY);
-        head.add("startImage", 0);
-        head.add("thresh", kBoneLevel);
-        step.process(head);
-        for (varRef& s : slices) step.process(s);
-        varRef end;
-        end.create(tNameSpace);
-        end.add("eventType", static_cast<int>(STEP_END));
-        step.process(end);
+        const varRef end = marchPhantom(step, slices);
         return end;
     }();
     return tree;
@@ -65,7 +53,7 @@ void BM_PrepareMeshesWithSplit(benchmark::State& state)
     reportMesh(state, marched);
     state.counters["records"] = records;
 }
-BENCHMARK(BM_PrepareMeshesWithSplit)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareMeshesWithSplit)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 void BM_RemoveDuplicatedVert(benchmark::State& state)
 {
@@ -82,6 +70,6 @@ void BM_RemoveDuplicatedVert(benchmark::State& state)
     reportMesh(state, marched);
     state.counters["welded_vertices"] = welded;
 }
-BENCHMARK(BM_RemoveDuplicatedVert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RemoveDuplicatedVert)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 }  // namespace
