@@ -28,6 +28,7 @@ public:
     void read(char* data, int n) override
     {
         if (n <= 0) return;
+        largestRequest_ = std::max(largestRequest_, static_cast<size_t>(n));
         const size_t take = std::min(static_cast<size_t>(n), bytes_.size() - pos_);
         if (take > 0) std::memcpy(data, bytes_.data() + pos_, take);
         pos_ += take;
@@ -38,11 +39,14 @@ public:
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     size_t position() const { return pos_; }
+    // The largest single read asked for so far.
+    size_t largestRequest() const { return largestRequest_; }
 
 private:
     std::vector<uint8_t> bytes_;
     size_t pos_ = 0;
     bool short_ = false;
+    size_t largestRequest_ = 0;
     bool sizeKnown_ = true;
 };
 

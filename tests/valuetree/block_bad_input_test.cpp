@@ -1,5 +1,6 @@
 // The block reader on truncated, forged and hostile input: every case ends in
 // a clear error without reading out of bounds or claiming huge memory.
+#include "test_support.h"
 #include "block_bytes.h"
 #include "memory_bio.h"
 #include "value_tree.h"
@@ -108,7 +109,12 @@ TEST(BadInput, ForgedHeadersAreRejected)
          "Read Error"},
         {"257 nested namespaces", nested(257), "Read Error"},
     };
-    for (const auto& c : cases) EXPECT_EQ(readError(c.bytes), c.text) << c.what;
+    for (const auto& c : cases) {
+        MemoryBIO in(c.bytes);
+        varRef r;
+        EXPECT_EQ(thrownText([&] { r.read(in); }), c.text) << c.what;
+        EXPECT_LE(in.largestRequest(), c.bytes.size()) << c.what << ": asked for more than the stream holds";
+    }
 }
 
 TEST(BadInput, LimitsThatStillRead)

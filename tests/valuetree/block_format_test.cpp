@@ -1,4 +1,5 @@
 // The binary block form: exact bytes, both byte orders, sizes and round trips.
+#include "test_support.h"
 #include "block_bytes.h"
 #include "memory_bio.h"
 #include "value_tree.h"
@@ -14,16 +15,6 @@
 
 namespace {
 
-std::string thrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
-
 std::vector<uint8_t> written(const varRef& r)
 {
     MemoryBIO out;
@@ -36,25 +27,6 @@ varRef readBlock(const std::vector<uint8_t>& bytes)
     MemoryBIO in(bytes);
     varRef r;
     r.read(in);
-    return r;
-}
-
-// Silences standard output for the "error" lines of unknown declared types.
-class CaptureCout {
-public:
-    CaptureCout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CaptureCout() { std::cout.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
-
-varRef newNs()
-{
-    varRef r;
-    r.create(tNameSpace);
     return r;
 }
 

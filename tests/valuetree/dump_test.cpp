@@ -1,4 +1,5 @@
 // Text dump of value trees, value printing and the trace line.
+#include "test_support.h"
 #include "trace.h"
 #include "value_tree.h"
 
@@ -9,17 +10,6 @@
 #include <string>
 
 namespace {
-
-class CaptureCout {
-public:
-    CaptureCout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CaptureCout() { std::cout.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
 
 template <class T> std::string printed(const T& v)
 {
@@ -33,13 +23,6 @@ std::string dumped(const varRef& r, const std::string& prefix)
     CaptureCout cout;
     r.dump(prefix);
     return cout.text();
-}
-
-varRef newNs()
-{
-    varRef r;
-    r.create(tNameSpace);
-    return r;
 }
 
 TEST(Dump, MeshTreeExample)

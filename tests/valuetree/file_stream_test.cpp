@@ -1,4 +1,5 @@
 // BIOfs: value-tree files on disk.
+#include "test_support.h"
 #include "bio.h"
 #include "value_tree.h"
 
@@ -66,12 +67,7 @@ TEST_F(FileStreamTest, TreesRoundTripThroughAFile)
     back.read(in);
     EXPECT_EQ(back["n"].rInt(), 2);
     EXPECT_EQ(in.remaining(), 0);
-    try {
-        back.read(in);
-        FAIL() << "reading past the last block must throw";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Read Error");
-    }
+    EXPECT_EQ(thrownText([&] { back.read(in); }), "Read Error") << "reading past the last block must throw";
 }
 
 TEST_F(FileStreamTest, MissingFileTransfersNothingWithoutThrowing)
@@ -84,12 +80,7 @@ TEST_F(FileStreamTest, MissingFileTransfersNothingWithoutThrowing)
     EXPECT_FALSE(in.good());
 
     varRef r;
-    try {
-        r.read(in);
-        FAIL() << "a tree from a missing file must not read";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Read Error");
-    }
+    EXPECT_EQ(thrownText([&] { r.read(in); }), "Read Error") << "a tree from a missing file must not read";
 }
 
 TEST_F(FileStreamTest, TreeWrittenToAFileThatDidNotOpenIsAnError)
@@ -99,12 +90,7 @@ TEST_F(FileStreamTest, TreeWrittenToAFileThatDidNotOpenIsAnError)
     tree.add("n", 1);
     const std::string inMissingFolder = path + "_no_such_folder/file";
     BIOfs out(inMissingFolder.c_str(), true);
-    try {
-        tree.write(out);
-        FAIL() << "a lost block must not pass as written";
-    } catch (const char* text) {
-        EXPECT_STREQ(text, "Write Error");
-    }
+    EXPECT_EQ(thrownText([&] { tree.write(out); }), "Write Error") << "a lost block must not pass as written";
 }
 
 TEST_F(FileStreamTest, ShortReadKeepsTheRestOfTheBuffer)

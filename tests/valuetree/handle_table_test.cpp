@@ -1,4 +1,5 @@
 // The handle table: reuse order, checks, exhaustion, contexts and tag parsers.
+#include "test_support.h"
 #include "handle_table.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::string thrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
 
 class HandleTableTest : public testing::Test {
 protected:

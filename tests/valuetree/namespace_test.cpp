@@ -1,4 +1,5 @@
 // Namespaces, namespace arrays, arrays and the tree operations of handles.
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::string thrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
-
-varRef newNs()
-{
-    varRef r;
-    r.create(tNameSpace);
-    return r;
-}
 
 std::vector<std::string> keysOf(const varRef& r)
 {

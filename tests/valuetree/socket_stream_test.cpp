@@ -1,5 +1,6 @@
 // USock over TCP on 127.0.0.1: framing helpers, value-tree blocks both ways,
 // and the failure paths.
+#include "test_support.h"
 #include "bio.h"
 #include "value_tree.h"
 
@@ -19,16 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::string thrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
 
 // A port that was free a moment ago (the kernel's pick for port 0).
 int likelyFreePort()
@@ -169,17 +160,6 @@ TEST_F(SocketTest, SecondServerOnTheSamePortIsABindError)
     EXPECT_EQ(thrownText([&] { USock second(port); }), "bind error");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "     bind error \"bind error\"\n");
 }
-
-class CaptureCout {
-public:
-    CaptureCout() : saved_(std::cout.rdbuf(text_.rdbuf())) {}
-    ~CaptureCout() { std::cout.rdbuf(saved_); }
-    std::string text() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* saved_;
-};
 
 TEST(SocketClient, RefusedConnectionIsReportedAndInert)
 {

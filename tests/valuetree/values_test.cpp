@@ -1,4 +1,5 @@
 // Handles, values, typed access, aligned blocks and the shared error buffer.
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string thrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const char* text) {
-        return text;
-    }
-    return "<nothing thrown>";
-}
 
 varRef intValue(int v)
 {
