@@ -1,7 +1,11 @@
 #include "cpu_xcreate.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <thread>
+
+#include "band_workers.h"
 
 #include "march_tables.h"
 #include "step_factories.h"
@@ -31,6 +35,30 @@ const std::array<uint8_t, 256> caseFromColumns = makeCaseFromColumns();
 
 constexpr uint64_t kAllInside = 0x0f0f0f0f0f0f0f0full;
 
+// Rows of a slice pair are generated in this many bands; more bands than threads
+// keep the threads busy when the surface crowds into a few rows.
+constexpr int kRowBands = 64;
+
+int workerThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::max(1u, std::min(cores, 8u)));
+}
+
+void classifyRange(const uint16_t* __restrict samples, uint8_t* __restrict out, size_t n, uint16_t threshold)
+{
+    for (size_t i = 0; i < n; ++i) out[i] = samples[i] <= threshold;
+}
+
+void combineRows(const uint8_t* __restrict l0, const uint8_t* __restrict l1, const uint8_t* __restrict u0,
+                 const uint8_t* __restrict u1, uint8_t* __restrict col, int w)
+{
+    for (int x = 0; x < w; ++x) col[x] = static_cast<uint8_t>(l0[x] | (l1[x] << 1) | (u0[x] << 2) | (u1[x] << 3));
+}
+
+// Rows [begin, end) of band b when `rows` rows are cut into `bands` bands.
+int bandStart(int rows, int bands, int b) { return static_cast<int>(int64_t(rows) * b / bands); }
+
 }  // namespace
 
 int marchReductionFactor(int vertexCount, int vertexLimit)
@@ -40,7 +68,13 @@ int marchReductionFactor(int vertexCount, int vertexLimit)
     return static_cast<int>(static_cast<double>(ratio) + 0.4);
 }
 
-CpuXCreate::CpuXCreate() : triRing(kRingSize) {}
+CpuXCreate::CpuXCreate(int threads)
+    : triRing(kRowBands),
+      columnCodes(kRowBands),
+      workers(std::make_unique<BandWorkers>(threads > 0 ? threads : workerThreads()))
+{
+    triRing[0].reserve(kRingSize);
+}
 
 CpuXCreate::~CpuXCreate()
 {
@@ -77,7 +111,8 @@ void CpuXCreate::onHead(varRef& event)
     prevSlice = nullptr;
 }
 
-void CpuXCreate::classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const
+// mask[i] = 1 when sample i is at or below the threshold (its corner bit is set).
+void CpuXCreate::classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold)
 {
     const size_t n = (dataX > 0 && dataY > 0) ? size_t(dataX) * size_t(dataY) : 0;
     mask.resize(n);
@@ -88,7 +123,11 @@ void CpuXCreate::classify(const uint16_t* samples, std::vector<uint8_t>& mask, i
     } else {
         const uint16_t c = static_cast<uint16_t>(threshold);
         uint8_t* out = mask.data();
-        for (size_t i = 0; i < n; ++i) out[i] = samples[i] <= c;
+        const int bands = 8;
+        workers->run(bands, [&](int b) {
+            const size_t begin = n * size_t(b) / bands, end = n * size_t(b + 1) / bands;
+            classifyRange(samples + begin, out + begin, end - begin, c);
+        });
     }
 }
 
@@ -124,13 +163,22 @@ void CpuXCreate::marchPair(const uint16_t* lower, const uint16_t* upper)
 {
     const int threshold = static_cast<int>(32768.0f + fThesh);
     const float z = static_cast<float>(sliceCount + startImage);
+    for (std::vector<RingTriangle>& band : triRing) band.clear();
+    if (dataX >= 2 && dataY >= 2) {
+        const int rows = dataY - 1;
+        const int bands = std::min(kRowBands, rows);
+        workers->run(bands, [&](int b) {
+            generateRows(lower, upper, threshold, z, bandStart(rows, bands, b), bandStart(rows, bands, b + 1),
+                         triRing[size_t(b)], columnCodes[size_t(b)]);
+        });
+    }
     ringIndex = 0;
-    if (dataX >= 2 && dataY >= 2) generateRows(lower, upper, threshold, z, 0, dataY - 1);
+    for (const std::vector<RingTriangle>& band : triRing) ringIndex += static_cast<int>(band.size());
     weldRing();
 }
 
 void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int threshold, float z, int rowBegin,
-                              int rowEnd)
+                              int rowEnd, std::vector<RingTriangle>& out, std::vector<uint8_t>& columnCodes) const
 {
     const int w = dataX;
     const float z1 = z + 1.0f;
@@ -140,12 +188,8 @@ void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int 
     for (int y = rowBegin; y < rowEnd; ++y) {
         const size_t row0 = size_t(y) * size_t(w);
         const size_t row1 = row0 + size_t(w);
-        const uint8_t* l0 = prevMask.data() + row0;
-        const uint8_t* l1 = prevMask.data() + row1;
-        const uint8_t* u0 = nextMask.data() + row0;
-        const uint8_t* u1 = nextMask.data() + row1;
-        for (int x = 0; x < w; ++x)
-            col[x] = static_cast<uint8_t>(l0[x] | (l1[x] << 1) | (u0[x] << 2) | (u1[x] << 3));
+        combineRows(prevMask.data() + row0, prevMask.data() + row1, nextMask.data() + row0, nextMask.data() + row1,
+                    col, w);
 
         const float yf = static_cast<float>(y);
         int x = 0;
@@ -188,10 +232,8 @@ void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int 
             if (edgeMask & 0x800) p[11] = {xf, y1, z + along(3, 7)};
 
             const int16_t* edges = marchTriangleTable[cubeCase];
-            for (int i = 0; i < 15 && edges[i] >= 0; i += 3) {
-                if (static_cast<size_t>(ringIndex) == triRing.size()) triRing.resize(triRing.size() * 2);
-                triRing[static_cast<size_t>(ringIndex++)] = {{p[edges[i]], p[edges[i + 1]], p[edges[i + 2]]}};
-            }
+            for (int i = 0; i < 15 && edges[i] >= 0; i += 3)
+                out.push_back({{p[edges[i]], p[edges[i + 1]], p[edges[i + 2]]}});
             ++x;
         }
     }
@@ -227,13 +269,13 @@ int CpuXCreate::weld(const RingPoint& p)
 // The triangles of a pair are welded in the reverse order of their generation.
 void CpuXCreate::weldRing()
 {
-    for (int i = ringIndex - 1; i >= 0; --i) {
-        const RingTriangle& t = triRing[static_cast<size_t>(i)];
-        const int i0 = weld(t.corner[0]);
-        const int i1 = weld(t.corner[1]);
-        const int i2 = weld(t.corner[2]);
-        if (i0 != i1 && i1 != i2 && i0 != i2) triangles.push_back({i0, i1, i2});
-    }
+    for (auto band = triRing.rbegin(); band != triRing.rend(); ++band)
+        for (auto t = band->rbegin(); t != band->rend(); ++t) {
+            const int i0 = weld(t->corner[0]);
+            const int i1 = weld(t->corner[1]);
+            const int i2 = weld(t->corner[2]);
+            if (i0 != i1 && i1 != i2 && i0 != i2) triangles.push_back({i0, i1, i2});
+        }
     ringIndex = 0;
 }
 

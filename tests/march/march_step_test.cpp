@@ -160,3 +160,32 @@ TEST(MarchStep, ASecondHeadStartsAFreshRun)
 }
 
 }  // namespace
+
+namespace {
+
+// Bands of rows generated on several threads weld to the same mesh as one thread.
+TEST(MarchThreads, OutputDoesNotDependOnTheThreadCount)
+{
+    unsigned seed = 3;
+    const TestVolume v = makeVolume(90, 130, 8, [&](int x, int y, int z) {
+        seed = seed * 1664525u + 1013904223u;
+        return 300.0 - 0.06 * ((x - 45) * (x - 45) + (y - 60) * (y - 60) + 9 * (z - 4) * (z - 4)) +
+               double(seed >> 25) - 64.0;
+    });
+    std::vector<std::vector<char>> results;
+    for (int threads : {1, 3, 8, 8}) {
+        CpuXCreate step(threads);
+        testing::internal::CaptureStdout();
+        const varRef tree = marchVolume(step, v, 0);
+        testing::internal::GetCapturedStdout();
+        std::vector<char> bytes;
+        for (const char* key : {"vert", "verti"}) {
+            const cArray& a = tree["meshes"][0][key].rCa();
+            bytes.insert(bytes.end(), a.data, a.data + a.byteSize());
+        }
+        results.push_back(bytes);
+    }
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << i;
+}
+
+}  // namespace
