@@ -56,6 +56,17 @@ void combineRows(const uint8_t* __restrict l0, const uint8_t* __restrict l1, con
     for (int x = 0; x < w; ++x) col[x] = static_cast<uint8_t>(l0[x] | (l1[x] << 1) | (u0[x] << 2) | (u1[x] << 3));
 }
 
+// int(32768 + threshold) in single precision, truncated toward zero. Beyond the
+// sample range every sample (or none) is below it, so the sum is clamped there
+// rather than overflowing the conversion.
+int isoThreshold(float fThesh)
+{
+    const float sum = 32768.0f + fThesh;
+    if (sum >= 65536.0f) return 65536;
+    if (sum <= -1.0f) return -1;
+    return static_cast<int>(sum);
+}
+
 // Rows [begin, end) of band b when `rows` rows are cut into `bands` bands.
 int bandStart(int rows, int bands, int b) { return static_cast<int>(int64_t(rows) * b / bands); }
 
@@ -98,7 +109,8 @@ void CpuXCreate::onHead(varRef& event)
     traceNamed(fThesh, "fThesh");
 
     const int64_t cells = (dataX > 0 && dataY > 0) ? int64_t(dataX) * dataY : 0;
-    if (cells >= (int64_t(1) << 29)) throw "CpuXCreate: slice too large";  // weld keys hold the cell in 29 bits
+    // Weld keys hold the cell in 29 bits, and a pair's up to 5 triangles per cube stay countable in an int.
+    if (cells >= (int64_t(1) << 28)) throw "CpuXCreate: slice too large";
     for (EdgeCacheCell*& cache : edgeCache) {
         delete[] cache;
         cache = nullptr;
@@ -139,7 +151,7 @@ void CpuXCreate::onData(varRef& event)
     if (slice.elemType != tUshort || samples < needed || (needed > 0 && !slice.data))
         throw "CpuXCreate: slice smaller than dataX x dataY";
 
-    const int threshold = static_cast<int>(32768.0f + fThesh);
+    const int threshold = isoThreshold(fThesh);
     if (sliceCount == 0) {
         prevSlice = &slice;
         classify(slice.ptr<uint16_t>(), prevMask, threshold);
@@ -157,7 +169,7 @@ void CpuXCreate::onData(varRef& event)
 
 void CpuXCreate::marchPair(const uint16_t* lower, const uint16_t* upper)
 {
-    const int threshold = static_cast<int>(32768.0f + fThesh);
+    const int threshold = isoThreshold(fThesh);
     const float z = static_cast<float>(sliceCount + startImage);
     for (std::vector<RingTriangle>& band : triRing) band.clear();
     for (std::vector<RingSlots>& band : ringSlots) band.clear();

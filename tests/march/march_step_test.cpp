@@ -1,6 +1,7 @@
 // The step as a chain member: factory, vertex limit and failures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -186,6 +187,23 @@ TEST(MarchThreads, OutputDoesNotDependOnTheThreadCount)
         results.push_back(bytes);
     }
     for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Thresholds far outside the sample range set every corner bit, or none.
+TEST(MarchThreshold, ExtremeLevelsGiveNoSurface)
+{
+    const TestVolume v = makeVolume(6, 6, 3, [](int x, int, int) { return x * 1000.0 - 3000.0; });
+    for (int thresh : {INT_MIN, -40000, 40000, INT_MAX}) {
+        CpuXCreate step;
+        testing::internal::CaptureStdout();
+        const varRef tree = marchVolume(step, v, thresh);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(tree.rNs().size(), 0u) << thresh;
+    }
 }
 
 }  // namespace
