@@ -1,8 +1,22 @@
 #include "cmd_params.h"
 
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
+
+// Leading decimal number as "%d" reads it (blanks, sign, digits, rest ignored),
+// held to the int range instead of overflowing.
+std::optional<int> CmdParams::scanInt(const std::string& text)
+{
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start) return std::nullopt;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 CmdParams::CmdParams(int argc, char** argv)
 {
@@ -38,7 +52,7 @@ void CmdParams::consume(int valueIndex)
 
 void CmdParams::getString(const char* name, std::string* var, const char* comment, const std::string& def)
 {
-    const int at = declare(name, "string", comment, def);
+    const int at = declare(name, typeWord<std::string>(), comment, def);
     *var = def;
     if (at < 0) return;
     *var = args[static_cast<size_t>(at)];
@@ -47,7 +61,7 @@ void CmdParams::getString(const char* name, std::string* var, const char* commen
 
 void CmdParams::getBool(const char* name, bool* var, const char* comment, bool def)
 {
-    const int at = declare(name, "bool", comment, def ? "1" : "0");
+    const int at = declare(name, typeWord<bool>(), comment, def ? "1" : "0");
     *var = def;
     if (at < 0) return;
     const std::string& value = args[static_cast<size_t>(at)];
@@ -66,11 +80,10 @@ void CmdParams::getBool(const char* name, bool* var, const char* comment, bool d
 
 void CmdParams::getInt(const char* name, int* var, const char* comment, int def)
 {
-    const int at = declare(name, "int", comment, std::to_string(def));
+    const int at = declare(name, typeWord<int>(), comment, std::to_string(def));
     *var = def;
     if (at < 0) return;
-    int value = 0;
-    if (std::sscanf(args[static_cast<size_t>(at)].c_str(), "%d", &value) == 1) *var = value;
+    if (const auto value = scanInt(args[static_cast<size_t>(at)])) *var = *value;
     consume(at);
 }
 

@@ -2,6 +2,7 @@
 // consumed and described in a usage line.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ public:
     void getString(const char* name, std::string* var, const char* comment, const std::string& def);
     void getBool(const char* name, bool* var, const char* comment, bool def);
     void getInt(const char* name, int* var, const char* comment, int def);
+
+    // Word printed in the usage table for an option of type T.
+    template <class T> static const char* typeWord();
+    // Leading decimal number of text, or nothing when it does not start with one.
+    static std::optional<int> scanInt(const std::string& text);
 
     // True when nothing is left over and no error was recorded.
     bool ok() const { return args.empty() && errors.empty(); }
@@ -30,3 +36,9 @@ private:
     int declare(const char* name, const char* typeWord, const char* comment, const std::string& def);
     void consume(int valueIndex);
 };
+
+template <> inline const char* CmdParams::typeWord<std::string>() { return "string"; }
+template <> inline const char* CmdParams::typeWord<bool>() { return "bool"; }
+template <> inline const char* CmdParams::typeWord<int>() { return "int"; }
+template <> inline const char* CmdParams::typeWord<float>() { return "float"; }
+template <> inline const char* CmdParams::typeWord<double>() { return "double"; }

@@ -1,12 +1,9 @@
-// The pixel pass: one slice as 16-bit samples, modality value + 32768.
-#include <cstdint>
+// The pixel pass: one slice record gets its samples and, when first, the descriptive strings.
 #include <iostream>
 #include <memory>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmimgle/dcmimage.h>
-#include <dcmtk/dcmimgle/dipixel.h>
 
 #include "dicom_reader.h"
 #include "record_keys.h"
@@ -43,28 +40,6 @@ void addDescriptiveStrings(const std::string& path, const varRef& image)
         if (dataset->findAndGetOFStringArray(d.tag, value, false).good()) setKey(image, d.key, std::string(value.c_str()));
 }
 
-template <class T> void shiftSamples(const void* from, uint16_t* to, size_t n)
-{
-    const T* in = static_cast<const T*>(from);
-    for (size_t k = 0; k < n; ++k) to[k] = static_cast<uint16_t>(static_cast<uint32_t>(in[k]) + 32768u);
-}
-
-// Modality values (after rescale) + 32768, kept modulo 65536.
-bool shiftedSamples(const DiPixel& pixels, uint16_t* out, size_t n)
-{
-    if (pixels.getCount() < n || !pixels.getData()) return false;
-    const void* data = pixels.getData();
-    switch (pixels.getRepresentation()) {
-    case EPR_Uint8: shiftSamples<uint8_t>(data, out, n); return true;
-    case EPR_Sint8: shiftSamples<int8_t>(data, out, n); return true;
-    case EPR_Uint16: shiftSamples<uint16_t>(data, out, n); return true;
-    case EPR_Sint16: shiftSamples<int16_t>(data, out, n); return true;
-    case EPR_Uint32: shiftSamples<uint32_t>(data, out, n); return true;
-    case EPR_Sint32: shiftSamples<int32_t>(data, out, n); return true;
-    }
-    return false;
-}
-
 bool undecodable(const varRef& image)
 {
     std::cout << "image->getStatus() != EIS_Normal\n";
@@ -75,29 +50,24 @@ bool undecodable(const varRef& image)
 
 bool DicomReader1::readImage(varRef& image, bool first)
 {
+    return readImage(image, first, nullptr);
+}
+
+bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedSlice> decoded)
+{
     const std::string path = image["fullpath"].rString();
     if (first) addDescriptiveStrings(path, image);
+    if (!decoded) decoded = decodeSlice(path);
+    if (!decoded->ok) return undecodable(image);
 
-    const auto decoded = std::make_unique<DicomImage>(path.c_str(), 0UL, 0UL, 0UL);
-    if (decoded->getStatus() != EIS_Normal) return undecodable(image);
-
-    double vmin = 0, vmax = 0;
-    decoded->getMinMaxValues(vmin, vmax, 1);
-
+    // The decoder must agree with the header about the size of the slice.
     const int w = image["imageW"].rInt();
     const int h = image["imageH"].rInt();
-    const DiPixel* pixels = decoded->getInterData();
-    // The decoder must agree with the header about the size of the slice.
-    if (!pixels || w <= 0 || h <= 0 || decoded->getWidth() != static_cast<unsigned long>(w) ||
-        decoded->getHeight() != static_cast<unsigned long>(h))
-        return undecodable(image);
+    if (w != decoded->width || h != decoded->height) return undecodable(image);
 
     image.add("data", cArray());
-    cArray& data = image["data"].rCa();
-    data.create(tUshort, w, h, 1);
-    if (!data.data || !shiftedSamples(*pixels, data.ptr<uint16_t>(), static_cast<size_t>(w) * h))
-        return undecodable(image);
-    image.add("vmin", vmin);
-    image.add("vmax", vmax);
+    takeSamples(image["data"].rCa(), decoded->data);
+    image.add("vmin", decoded->vmin);
+    image.add("vmax", decoded->vmax);
     return true;
 }

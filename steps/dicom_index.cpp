@@ -59,6 +59,13 @@ void walk(const std::string& path, varRef& index, std::set<DirId>& visited)
 }
 }  // namespace
 
+void DicomReader1::buildIndex(const std::string& directory, varRef& index)
+{
+    scanRoot(directory, index);
+    groupSeries(index);
+    sortSeries(index);
+}
+
 void DicomReader1::scanRoot(const std::string& directory, varRef& index)
 {
     {

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 #include "dicom_codecs.h"
 #include "mess_box.h"
 #include "record_keys.h"
+#include "slice_prefetch.h"
 #include "trace.h"
 
 DicomReader1::DicomReader1()
@@ -36,9 +39,7 @@ void DicomReader1::readSeries(const std::string& directory, varRef& request)
     varRef index;
     if (!request.find("root", index)) {
         index.create(tNameSpace);
-        scanRoot(directory, index);
-        groupSeries(index);
-        sortSeries(index);
+        buildIndex(directory, index);
     }
     if (log) index.dump("root::");
 
@@ -84,6 +85,25 @@ varRef makeHead(const varRef& request, const varRef& index)
     }
     setKey(head, "seriesArrayHeader", list);
     return head;
+}
+
+// Paths of the slices to decode ahead; a record without one decodes nothing
+// and fails its own lookup when its turn comes.
+std::vector<std::string> slicePaths(const cNameSpaceArray& images)
+{
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(images.size()));
+    for (const varRef& im : images.items()) {
+        varRef path;
+        paths.push_back(im.find("fullpath", path) && path.type() == tString ? path.rString() : std::string());
+    }
+    return paths;
+}
+
+int decodeThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
 }
 
 bool positionOf(const varRef& image, const char* key, float& v)
@@ -132,6 +152,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
     const int m = images.size();
+    SlicePrefetch slices(slicePaths(images), m > 1 ? decodeThreads() : 0, 2 * decodeThreads());
     for (int i = 0; i < m; ++i) {
         varRef image;
         image.create(tNameSpace);
@@ -140,7 +161,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
         // A slice that cannot be decoded ends the read; the successor never
         // sees an emptied record.
-        if (!readImage(image, i == 0)) throwError("[%s] not found", "data");
+        if (!readImage(image, i == 0, slices.take(i))) throwError("[%s] not found", "data");
 
         if (i == 0) {
             image.dump("image0::");
@@ -165,9 +186,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
             if (log) head.dump("Head::");
         }
 
-        varRef sent;
-        sent.create(tNameSpace);
-        sent.rNs().copyFrom(image.rNs());
-        passOn(sent);
+        // The working copy goes on as it is: nothing here uses it afterwards.
+        passOn(image);
     }
 }

@@ -3,8 +3,10 @@
 // number and sends the chosen series as a head, one record per slice and an end.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "slice_decoder.h"
 #include "step_chain.h"
 
 class DicomReader1 : public cChain {
@@ -20,8 +22,11 @@ public:
     // Adds "data", "vmin" and "vmax" to the record (and, for the first slice,
     // the descriptive strings). On false the record is emptied.
     bool readImage(varRef& image, bool first);
+    // The same with the slice already decoded (null decodes it now).
+    bool readImage(varRef& image, bool first, std::unique_ptr<DecodedSlice> decoded);
 
-    // The directory index.
+    // The directory index: scan, grouping and sorting in that order.
+    void buildIndex(const std::string& directory, varRef& index);
     void scanRoot(const std::string& directory, varRef& index);
     void scanDir(const std::string& absolutePath, varRef& index);
     void groupSeries(varRef& index);

@@ -26,7 +26,7 @@ void StepBase::onEnd(varRef& event)
 
 ScopeTimer::ScopeTimer(const char* name_) : start(clock())
 {
-    std::strncpy(name, name_, sizeof name - 1);
+    std::strncpy(name, name_ ? name_ : "", sizeof name - 1);
     name[sizeof name - 1] = '\0';
 }
 

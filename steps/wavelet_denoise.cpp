@@ -75,32 +75,76 @@ struct BandEdges {
 // s := s - d (the detail band); returns the noise sigma of each band of d.
 void detailAndNoise(float* s, const float* d, size_t n, float limit, const BandEdges& edges, float sigma[kBands])
 {
-    double sum[kBands] = {0, 0, 0, 0, 0};
-    long count[kBands] = {0, 0, 0, 0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        const float e = s[i] - d[i];
-        s[i] = e;
-        const bool small = -limit < e && e < limit;
-        const int b = edges.band(d[i]);
-        count[b] += small;
-        sum[b] += small ? double(e) * double(e) : 0.0;
+    for (size_t i = 0; i < n; ++i) s[i] = s[i] - d[i];
+
+    // Only details strictly within the limit count, each in the band of its
+    // smoothed value. A chunk at a time: first every sample's bin (the band, or
+    // kBands for a detail beyond the limit) in vector code, then the squares
+    // summed in double into four interleaved sets of bins.
+    constexpr size_t kChunk = 2048;
+    constexpr int kLanes = 4, kBins = kBands + 1;
+    int bin[kChunk];
+    double sum[kLanes][kBins] = {};
+    long count[kLanes][kBins] = {};
+    const float e0 = edges.edge[0], e1 = edges.edge[1], e2 = edges.edge[2], e3 = edges.edge[3];
+    for (size_t start = 0; start < n; start += kChunk) {
+        const size_t m = std::min(kChunk, n - start);
+        const float* e = s + start;
+        const float* v = d + start;
+        for (size_t j = 0; j < m; ++j) {
+            const int band = (v[j] > e0) + (v[j] > e1) + (v[j] > e2) + (v[j] > e3);
+            bin[j] = (-limit < e[j] && e[j] < limit) ? band : kBands;
+        }
+        size_t j = 0;
+        for (; j + kLanes <= m; j += kLanes)
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const double x = e[j + lane];
+                sum[lane][bin[j + lane]] += x * x;
+                ++count[lane][bin[j + lane]];
+            }
+        for (; j < m; ++j) {
+            const double x = e[j];
+            sum[0][bin[j]] += x * x;
+            ++count[0][bin[j]];
+        }
     }
-    for (int b = 0; b < kBands; ++b) sigma[b] = static_cast<float>(std::sqrt(sum[b] / double(count[b] + 1)));
+    for (int b = 0; b < kBands; ++b) {
+        const double total = (sum[0][b] + sum[1][b]) + (sum[2][b] + sum[3][b]);
+        const long taken = count[0][b] + count[1][b] + count[2][b] + count[3][b];
+        sigma[b] = static_cast<float>(std::sqrt(total / double(taken + 1)));
+    }
 }
 
-// Shrinks the detail band s by the thresholds of d's bands; adds it into acc when given.
-void shrink(float* s, const float* d, float* acc, size_t n, const float threshold[kBands],
-            const float attenuation, const BandEdges& edges)
+// Shrinks the detail band s by the thresholds of d's bands, and adds it into
+// acc when Accumulate. The band's threshold is picked by selects, so the loop
+// vectorises: the edges rise, the last one exceeded wins.
+template <bool Accumulate>
+void shrink(float* s, const float* d, float* acc, size_t n, const float threshold[kBands], float attenuation,
+            const BandEdges& edges)
 {
-    float cut[kBands];
-    for (int b = 0; b < kBands; ++b) cut[b] = threshold[b] - threshold[b] * attenuation;
+    const float t0 = threshold[0], t1 = threshold[1], t2 = threshold[2], t3 = threshold[3], t4 = threshold[4];
+    const float c0 = t0 - t0 * attenuation, c1 = t1 - t1 * attenuation, c2 = t2 - t2 * attenuation,
+                c3 = t3 - t3 * attenuation, c4 = t4 - t4 * attenuation;
+    const float e0 = edges.edge[0], e1 = edges.edge[1], e2 = edges.edge[2], e3 = edges.edge[3];
     for (size_t i = 0; i < n; ++i) {
-        const int b = edges.band(d[i]);
-        const float t = threshold[b];
+        const float v = d[i];
+        float t = t0, c = c0;
+        t = v > e0 ? t1 : t;
+        c = v > e0 ? c1 : c;
+        t = v > e1 ? t2 : t;
+        c = v > e1 ? c2 : c;
+        t = v > e2 ? t3 : t;
+        c = v > e2 ? c3 : c;
+        t = v > e3 ? t4 : t;
+        c = v > e3 ? c4 : c;
         const float x = s[i];
-        const float r = x < -t ? x + cut[b] : (x > t ? x - cut[b] : x * attenuation);
+        const float inside = x * attenuation;
+        const float below = x + c, above = x - c;
+        float r = inside;
+        r = x > t ? above : r;
+        r = x < -t ? below : r;
         s[i] = r;
-        if (acc) acc[i] += r;
+        if (Accumulate) acc[i] += r;
     }
 }
 
@@ -128,7 +172,10 @@ void waveletDenoise(float** buffers, unsigned width, unsigned height, float fact
         detailAndNoise(source, d, n, limit, edges, sigma);
         float threshold[kBands];
         for (int b = 0; b < kBands; ++b) threshold[b] = sigma[b] * factor;
-        shrink(source, d, l == 0 ? nullptr : image, n, threshold, a, edges);
+        if (l == 0)
+            shrink<false>(source, d, nullptr, n, threshold, a, edges);
+        else
+            shrink<true>(source, d, image, n, threshold, a, edges);
         source = d;
     }
     for (size_t i = 0; i < n; ++i) image[i] += source[i];

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <vector>
 
 namespace {
 
 const char* const kReadError = "Read Error";
 const char* const kReadErrorLower = "read error";
 const char* const kMustBePnt = "MustBe pnt ";
+const char* const kWriteError = "Write Error";
 
 constexpr uint32_t kMaxTextLength = 4095;  // length field, zero included
 constexpr int kMaxDepth = 256;             // nested blocks accepted by the reader
+constexpr int64_t kUncheckedRun = 16 << 20;  // array bytes read at once from a stream of unknown length
 
 uint64_t payloadSize(const varitype* v)
 {
@@ -41,6 +44,31 @@ void putText(BIO& io, const std::string& text)
 void reverseBytes(char* p, int n)
 {
     std::reverse(p, p + n);
+}
+
+inline uint16_t byteSwap(uint16_t w) { return __builtin_bswap16(w); }
+inline uint32_t byteSwap(uint32_t w) { return __builtin_bswap32(w); }
+inline uint64_t byteSwap(uint64_t w) { return __builtin_bswap64(w); }
+
+template <class Word> void swapWords(char* p, int64_t bytes)
+{
+    for (int64_t at = 0; at < bytes; at += sizeof(Word)) {
+        Word w;
+        std::memcpy(&w, p + at, sizeof w);
+        w = byteSwap(w);
+        std::memcpy(p + at, &w, sizeof w);
+    }
+}
+
+// Reverses every element of a block in place.
+void swapElements(char* p, int64_t bytes, int elemSize)
+{
+    switch (elemSize) {
+    case 2: swapWords<uint16_t>(p, bytes); break;
+    case 4: swapWords<uint32_t>(p, bytes); break;
+    case 8: swapWords<uint64_t>(p, bytes); break;
+    default: break;
+    }
 }
 
 }  // namespace
@@ -115,6 +143,9 @@ void cNameSpace::write(BIO& io) const
         default: io.write(static_cast<const char*>(v->data), varElemSize[declared]); break;
         }
     }
+    // A stream that can tell (a file that did not open, a full disk) must not
+    // let a lost block pass as written.
+    if (!io.good()) throw kWriteError;
 }
 
 void cArray::write(BIO& io) const
@@ -122,7 +153,16 @@ void cArray::write(BIO& io) const
     const int32_t header[5] = {tArray, width, height, depth, elemType};
     io.write(reinterpret_cast<const char*>(header), sizeof header);
     const int n = byteSize();
-    if (n > 0 && data) io.write(data, n);
+    if (n <= 0) return;
+    if (data) {
+        io.write(data, n);
+        return;
+    }
+    // A block that could not be allocated is written as the zeros it stands
+    // for, so the stream stays in step with the header.
+    static const char zeros[4096] = {};
+    for (int left = n; left > 0; left -= static_cast<int>(sizeof zeros))
+        io.write(zeros, std::min(left, static_cast<int>(sizeof zeros)));
 }
 
 void cNameSpaceArray::write(BIO& io) const
@@ -257,8 +297,7 @@ struct BlockReader {
     void array(cArray& a)
     {
         Nest nest(*this);
-        alignedFree(a.data);
-        a.data = nullptr;
+        a.create(tEmpty, 1, 1, 1);  // no block and a consistent shape if the read fails
         bool swapped = false;
         if (!tag(tArray, swapped)) throw kReadError;
         int32_t shape[4];
@@ -267,17 +306,47 @@ struct BlockReader {
         if (bytes < 0 || shape[3] < 0 || shape[3] >= kTypeTableSize) throw kReadError;
         const int64_t left = io.remaining();
         if (left >= 0 && bytes > left) throw kReadError;
+        char* block = nullptr;
+        if (bytes > 0) {
+            block = left >= 0 || bytes <= kUncheckedRun ? readRun(bytes) : readGrowing(bytes);
+            if (swapped) swapElements(block, bytes, varElemSize[shape[3]]);
+        }
         a.width = shape[0];
         a.height = shape[1];
         a.depth = shape[2];
         a.elemType = shape[3];
-        if (bytes == 0) return;
-        a.data = alignedAlloc(static_cast<int>(bytes));
-        if (!a.data) throw kReadError;
-        raw(a.data, static_cast<int>(bytes));
-        const int elem = a.elemSize();
-        if (swapped && elem > 1)
-            for (char* p = a.data; p < a.data + bytes; p += elem) reverseBytes(p, elem);
+        a.data = block;
+    }
+
+    // One raw run straight into the array's block.
+    char* readRun(int64_t bytes)
+    {
+        char* block = alignedAlloc(static_cast<int>(bytes));
+        if (!block) throw kReadError;
+        try {
+            raw(block, static_cast<int>(bytes));
+        } catch (...) {
+            alignedFree(block);
+            throw;
+        }
+        return block;
+    }
+
+    // For streams of unknown length: memory grows with the bytes that really
+    // arrive, so a forged header cannot make the reader claim gigabytes.
+    char* readGrowing(int64_t bytes)
+    {
+        std::vector<char> buffer;
+        for (int64_t done = 0; done < bytes;) {
+            const int64_t step = std::min<int64_t>(bytes - done, kUncheckedRun);
+            buffer.resize(static_cast<size_t>(done + step));
+            raw(buffer.data() + done, static_cast<int>(step));
+            done += step;
+        }
+        char* block = alignedAlloc(static_cast<int>(bytes));
+        if (!block) throw kReadError;
+        std::memcpy(block, buffer.data(), static_cast<size_t>(bytes));
+        return block;
     }
 
     void nameSpaceArray(cNameSpaceArray& items)

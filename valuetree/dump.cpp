@@ -7,7 +7,8 @@
 namespace {
 const char* enumName(int type)
 {
-    return (type >= 0 && type < kTypeTableSize) ? varTypeEnumNames[type] : "tUnknown";
+    const char* name = (type >= 0 && type < kTypeTableSize) ? varTypeEnumNames[type] : "";
+    return *name ? name : "tUnknown";
 }
 
 void printValue(std::ostream& os, const varRef& r)

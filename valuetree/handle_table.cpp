@@ -38,11 +38,18 @@ namespace {
 const char* const kInvalid = "Handle::Invalid handle!!!";
 const char* const kZero = "Handle::zero handle!!!";
 const char* const kExhausted = "Handle::no free handle!!!";
+const char* const kNoTable = "Handle::no handle table!!!";
+
+HandleTable& table()
+{
+    if (!handleTable) throw kNoTable;
+    return *handleTable;
+}
 
 HandleRecord*& slot(unsigned h)
 {
     if (h < 1 || h >= HandleTable::kSlots) throw kInvalid;
-    HandleRecord*& s = handleTable->slots[h];
+    HandleRecord*& s = table().slots[h];
     if (!s) throw kZero;
     return s;
 }
@@ -50,10 +57,11 @@ HandleRecord*& slot(unsigned h)
 
 unsigned alloc()
 {
-    if (handleTable->freeList.empty()) throw kExhausted;
-    const unsigned h = handleTable->freeList.front();
-    handleTable->freeList.pop_front();
-    handleTable->slots[h] = new HandleRecord{};
+    HandleTable& t = table();
+    if (t.freeList.empty()) throw kExhausted;
+    const unsigned h = t.freeList.front();
+    t.slots[h] = new HandleRecord{};
+    t.freeList.pop_front();
     return h;
 }
 
@@ -62,7 +70,7 @@ void free(unsigned h)
     HandleRecord*& s = slot(h);
     delete s;
     s = nullptr;
-    handleTable->freeList.push_front(h);
+    table().freeList.push_front(h);
 }
 
 int* get(unsigned h)

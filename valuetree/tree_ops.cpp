@@ -5,6 +5,41 @@ namespace {
 const char* const kMustBeNsa = "MustBe nsa ";
 const char* const kMustBePnt = "MustBe pnt ";
 const char* const kIndexRange = "varRef::operator[] index out of range";
+
+// Deep copies below the top level; the caller keeps the source alive.
+void deepCopyItems(std::vector<varRef>& to, const std::vector<varRef>& from);
+
+void deepCopyEntries(cNameSpace::Map& to, const cNameSpace::Map& from)
+{
+    for (const auto& [key, src] : from) {
+        nsEntry entry;
+        entry.declaredType = src.declaredType;
+        if (const varitype* v = src.value.value()) {
+            if (v->type == tNameSpace && v->data) {
+                entry.value.create(tNameSpace);
+                deepCopyEntries(entry.value.rNs().entries(), static_cast<const cNameSpace*>(v->data)->entries());
+            } else if (v->type == tNameSpaceArray && v->data) {
+                entry.value.create(tNameSpaceArray);
+                deepCopyItems(entry.value.rNsa().items(), static_cast<const cNameSpaceArray*>(v->data)->items());
+            } else {
+                entry.value = varRef(new varitype(*v));
+            }
+        }
+        to.emplace_hint(to.end(), key, std::move(entry));
+    }
+}
+
+void deepCopyItems(std::vector<varRef>& to, const std::vector<varRef>& from)
+{
+    to.reserve(to.size() + from.size());
+    for (const varRef& src : from) {
+        const cNameSpace& element = src.rNs();
+        varRef copy;
+        copy.create(tNameSpace);
+        to.push_back(copy);
+        deepCopyEntries(copy.rNs().entries(), element.entries());
+    }
+}
 }  // namespace
 
 // ---- cNameSpace ----------------------------------------------------------
@@ -73,19 +108,10 @@ varRef& cNameSpace::operator[](const char* key)
 void cNameSpace::copyFrom(const cNameSpace& other)
 {
     if (&other == this) return;
+    // `other` may live inside this tree: hold its entries before emptying this.
+    const cNameSpace source(other);
     map_.clear();
-    for (const auto& [key, src] : other.map_) {
-        nsEntry entry;
-        entry.declaredType = src.declaredType;
-        if (const varitype* v = src.value.value()) {
-            entry.value = varRef(new varitype(*v));
-            if (v->type == tNameSpace && v->data)
-                entry.value.rNs().copyFrom(src.value.rNs());
-            else if (v->type == tNameSpaceArray && v->data)
-                entry.value.rNsa().copyFrom(src.value.rNsa());
-        }
-        map_.emplace_hint(map_.end(), key, std::move(entry));
-    }
+    deepCopyEntries(map_, source.map_);
 }
 
 void cNameSpace::merge(const cNameSpace& other)
@@ -119,25 +145,22 @@ void cNameSpace::merge(const cNameSpace& other)
 void cNameSpaceArray::copyFrom(const cNameSpaceArray& other)
 {
     if (&other == this) return;
+    // `other` may live inside one of our elements: hold its elements first.
+    const std::vector<varRef> source(other.items_);
     items_.clear();
-    items_.reserve(other.items_.size());
-    for (const varRef& src : other.items_) {
-        varRef copy;
-        copy.create(tNameSpace);
-        const cNameSpace& from = src.rNs();
-        items_.push_back(copy);
-        copy.rNs().copyFrom(from);
-    }
+    deepCopyItems(items_, source);
 }
 
 void cNameSpaceArray::assign(const cNameSpace& prototype, int n)
 {
+    // The prototype may live inside one of our elements: hold its entries first.
+    const cNameSpace source(prototype);
     items_.clear();
     for (int i = 0; i < n; ++i) {
         varRef copy;
         copy.create(tNameSpace);
-        copy.rNs().copyFrom(prototype);
         items_.push_back(copy);
+        deepCopyEntries(copy.rNs().entries(), source.entries());
     }
 }
 

@@ -63,7 +63,7 @@ USock::USock(const char* host, int port) : owned(true), ready(false)
     in_addr_t address = INADDR_NONE;
     const char* name = host ? host : "localhost";
     in_addr numeric{};
-    if (inet_pton(AF_INET, name, &numeric) == 1) {
+    if (inet_aton(name, &numeric) != 0) {
         address = numeric.s_addr;
     } else {
         hostent* entry = gethostbyname(name);
@@ -139,7 +139,7 @@ int USock::sendAll(const char* data, int n)
 
 void USock::sendShorts(const short* values, int count)
 {
-    if (!ready) return;
+    if (!ready || count < 0 || count > INT32_MAX / 2) return;
     const int32_t bytes = count * 2;
     if (sendAll(reinterpret_cast<const char*>(&bytes), 4) != 4) return;
     sendAll(reinterpret_cast<const char*>(values), bytes);

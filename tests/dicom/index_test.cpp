@@ -37,9 +37,7 @@ varRef buildIndex(DicomReader1& reader, const std::string& dir)
 {
     varRef index;
     index.create(tNameSpace);
-    reader.scanRoot(dir, index);
-    reader.groupSeries(index);
-    reader.sortSeries(index);
+    reader.buildIndex(dir, index);
     return index;
 }
 

@@ -190,3 +190,15 @@ TEST(DicomReaderBadInput, ShortPixelDataIsReadWithoutOverrun)
     // The decoder pads the missing half with stored value 0.
     for (int k = 0; k < 16 * 16; ++k) ASSERT_EQ(s[k], k < 16 * 8 ? 100 - 1024 + 32768 : -1024 + 32768) << k;
 }
+
+TEST(DicomReaderBadInput, FailureEarlyInALongSeriesStopsTheDecodingAhead)
+{
+    TempDir dir;
+    Phantom p = series5();
+    p.rows = p.cols = 8;
+    p.slices = 60;
+    writeSeriesWith(dir.path(), p, 2, removeTag(DCM_PixelData));
+    const Outcome o = read(dir.path());
+    EXPECT_EQ(o.error, "[data] not found");
+    EXPECT_EQ(o.types, (std::vector<int>{STEP_HEAD, STEP_DATA, STEP_DATA}));
+}

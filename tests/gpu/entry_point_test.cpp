@@ -42,6 +42,15 @@ TEST_F(EntryPoints, AreLookedUpByNameOnTheFirstCallOnly)
     glMultiTexCoord2f(GL_TEXTURE0, 0.0f, 0.0f);
     EXPECT_EQ(lookups["glMultiTexCoord2f"], 1);
 
+    // Kept in a once-initialised local: one lookup, ever.
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendEquation(GL_MAX);
+    EXPECT_EQ(lookups["glBlendEquation"], 1);
+    GLint equation = 0;
+    glGetIntegerv(GL_BLEND_EQUATION, &equation);
+    EXPECT_EQ(equation, GL_MAX);
+    glBlendEquation(GL_FUNC_ADD);
+
     GLuint buffers[2] = {0, 0};
     glGenBuffersARB(2, buffers);
     EXPECT_NE(buffers[0], 0u);

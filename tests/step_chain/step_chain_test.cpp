@@ -187,3 +187,10 @@ TEST(ScopeTimerLine, LongNameCutTo255)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find(" time "), 255u);
 }
+
+TEST(ScopeTimerLine, NoNameGivesAnEmptyName)
+{
+    testing::internal::CaptureStdout();
+    { ScopeTimer timer(nullptr); }
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(" time ", 0), 0u);
+}

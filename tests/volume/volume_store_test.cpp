@@ -284,6 +284,28 @@ TEST_F(VolumeStore, PickSliceViewMapsThePanelSquareAtTheRightEdge)
     EXPECT_FALSE(store.pickSliceView(1000, 10));
 }
 
+TEST_F(VolumeStore, PickSliceViewScalesBothDirectionsByTheSliceHeight)
+{
+    ImageStorage store;
+    TestSeries s = smallSeries(2);
+    s.width = 30;
+    s.height = 60;  // 2 mm pixels
+    testing::internal::CaptureStdout();
+    feedSeries(store, s);
+    testing::internal::GetCapturedStdout();
+    store.viewWidth = 1000;
+    store.viewHeight = 600;  // 0.1 slice rows per pixel
+    const int slice = store.currentSlice;
+    EXPECT_TRUE(store.pickSliceView(450.0f, 100.0f));
+    EXPECT_EQ(store.cursorX, 5);
+    EXPECT_EQ(store.cursorY, 10);
+    EXPECT_EQ(store.currentSlice, slice);
+    // Not limited to the slice: the panel is as wide as the slice is high.
+    EXPECT_TRUE(store.pickSliceView(999.0f, 599.0f));
+    EXPECT_EQ(store.cursorX, 59);
+    EXPECT_EQ(store.cursorY, 59);
+}
+
 // ---- series files ----
 
 class SeriesFile : public VolumeStore {

@@ -1,0 +1,127 @@
+// Reading a 400-slice 512 x 512 16-bit series (uncompressed and JPEG lossless)
+// through DicomReader1 into a collecting sink: the index pass, the pixel pass
+// (from a cached index) and the whole read, with the files in the page cache.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dicom_fixtures.h"
+#include "dicom_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kSlices = 400;
+constexpr int kSize = 512;
+
+// The series is written into /tmp once and kept for later runs.
+std::string seriesDir(dicomfx::Codec codec)
+{
+    const std::string dir = codec == dicomfx::Codec::Raw ? "/tmp/volmesh_bench_dicom_raw" : "/tmp/volmesh_bench_dicom_jpeg";
+    const std::string done = dir + "/.complete";
+    if (!fs::exists(done)) {
+        fs::remove_all(dir);
+        dicomfx::Phantom p;
+        p.rows = p.cols = kSize;
+        p.slices = kSlices;
+        p.spacing = 0.5;
+        p.codec = codec;
+        dicomfx::writePhantomSeries(dir, p);
+        std::ofstream(done) << "ok\n";
+    }
+    return dir;
+}
+
+struct CollectSink : cChain {
+    std::vector<varRef> events;
+    void process(varRef& e) override { events.push_back(e); }
+};
+
+// The reader's trace lines and dumps go nowhere while timing.
+class QuietOutput {
+public:
+    QuietOutput() : old_(std::cout.rdbuf(null_.rdbuf())) {}
+    ~QuietOutput() { std::cout.rdbuf(old_); }
+
+private:
+    std::ofstream null_{"/dev/null"};
+    std::streambuf* old_;
+};
+
+varRef makeRequest(const std::string& dir)
+{
+    varRef r;
+    r.create(tNameSpace);
+    r.add("eventType", int(STEP_HEAD));
+    r.add("filename", dir);
+    r.add("reject", 1);
+    r.add("entry", 1);
+    return r;
+}
+
+varRef buildIndex(const std::string& dir)
+{
+    DicomReader1 reader;
+    reader.reject = true;
+    varRef index;
+    index.create(tNameSpace);
+    reader.buildIndex(dir, index);
+    return index;
+}
+
+void readInto(CollectSink& sink, varRef request)
+{
+    DicomReader1 reader;
+    reader.setNext(&sink);
+    reader.process(request);
+}
+
+void IndexPass(benchmark::State& state, dicomfx::Codec codec)
+{
+    const std::string dir = seriesDir(codec);
+    QuietOutput quiet;
+    for (auto _ : state) {
+        varRef index = buildIndex(dir);
+        benchmark::DoNotOptimize(index);
+    }
+    state.counters["files"] = kSlices;
+}
+
+void PixelPass(benchmark::State& state, dicomfx::Codec codec)
+{
+    const std::string dir = seriesDir(codec);
+    QuietOutput quiet;
+    const varRef index = buildIndex(dir);
+    for (auto _ : state) {
+        CollectSink sink;
+        varRef request = makeRequest(dir);
+        request.add("root", index.rNs());
+        readInto(sink, request);
+        if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
+}
+
+void WholeRead(benchmark::State& state, dicomfx::Codec codec)
+{
+    const std::string dir = seriesDir(codec);
+    QuietOutput quiet;
+    for (auto _ : state) {
+        CollectSink sink;
+        readInto(sink, makeRequest(dir));
+        if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(IndexPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PixelPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(IndexPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(PixelPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();

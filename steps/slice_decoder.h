@@ -1,0 +1,24 @@
+// Decoding of one slice file into 16-bit samples (modality value + 32768).
+// Touches nothing but the file and its own result, so slices can be decoded
+// on several threads at once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "value_tree.h"
+
+struct DecodedSlice {
+    bool ok = false;     // the decoder read the file
+    double vmin = 0;     // range of possible modality values
+    double vmax = 0;
+    int width = 0;
+    int height = 0;
+    cArray data;         // tUshort width x height
+};
+
+// Never null; ok is false when the file cannot be decoded.
+std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path);
+
+// Moves the samples into a record's array without copying them.
+void takeSamples(cArray& to, cArray& from);

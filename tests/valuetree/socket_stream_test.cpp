@@ -1,0 +1,193 @@
+// USock over TCP on 127.0.0.1: framing helpers, value-tree blocks both ways,
+// and the failure paths.
+#include "test_support.h"
+#include "bio.h"
+#include "value_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A port that was free a moment ago (the kernel's pick for port 0).
+int likelyFreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A listening USock; retries a few ports when one is taken meanwhile.
+std::unique_ptr<USock> listenSomewhere(int& port)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        port = likelyFreePort();
+        try {
+            return std::make_unique<USock>(port);
+        } catch (const char*) {
+        }
+    }
+    return nullptr;
+}
+
+// Reads one length-prefixed message.
+std::vector<char> recvMessage(USock& s)
+{
+    int32_t length = 0;
+    s.read(reinterpret_cast<char*>(&length), 4);
+    std::vector<char> body(static_cast<size_t>(length));
+    s.read(body.data(), length);
+    return body;
+}
+
+varRef sampleTree()
+{
+    varRef r;
+    r.create(tNameSpace);
+    r.add("name", std::string("over the wire"));
+    r.add("vert", cArray(tFloat, 3, 50000, 1));
+    r["vert"].rCa().ptr<float>()[149999] = 2.5f;
+    return r;
+}
+
+class SocketTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = listenSomewhere(port);
+        ASSERT_NE(server, nullptr);
+        ASSERT_TRUE(server->isReady());
+    }
+    // Runs `serve` on the accepted connection in a second thread.
+    std::future<void> serveOne(std::function<void(USock&)> serve)
+    {
+        return std::async(std::launch::async, [this, serve] {
+            USock connection(server->Accept());
+            serve(connection);
+        });
+    }
+    int port = 0;
+    std::unique_ptr<USock> server;
+};
+
+TEST_F(SocketTest, FramedMessagesAndTreesBothWays)
+{
+    std::vector<std::vector<char>> messages;
+    varRef received;
+    auto done = serveOne([&](USock& c) {
+        messages.push_back(recvMessage(c));
+        messages.push_back(recvMessage(c));
+        messages.push_back(recvMessage(c));
+        received.read(c);
+        sampleTree().write(c);
+    });
+
+    USock client("127.0.0.1", port);
+    ASSERT_TRUE(client.isReady());
+    client.sendString("hello");
+    const short values[3] = {1, -2, 300};
+    client.sendShorts(values, 3);
+    client.sendString(std::string(254, 'x').c_str());
+    client.sendString(std::string(255, 'y').c_str());  // too long: nothing sent
+    client.sendString("");                             // nothing sent
+    client.sendString(nullptr);                        // nothing sent
+    sampleTree().write(client);
+    varRef back;
+    back.read(client);
+    done.get();
+
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], (std::vector<char>{'h', 'e', 'l', 'l', 'o', '\0'}));
+    ASSERT_EQ(messages[1].size(), 6u);
+    short got[3];
+    std::memcpy(got, messages[1].data(), 6);
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[1], -2);
+    EXPECT_EQ(got[2], 300);
+    EXPECT_EQ(messages[2].size(), 255u);
+    EXPECT_EQ(messages[2].back(), '\0');
+    EXPECT_EQ(received["name"].rString(), "over the wire");
+    EXPECT_EQ(received["vert"].rCa().ptr<float>()[149999], 2.5f);
+    EXPECT_EQ(back["vert"].rCa().ptr<float>()[149999], 2.5f);
+}
+
+TEST_F(SocketTest, CountsAndClosedPeer)
+{
+    auto done = serveOne([](USock& c) {
+        char four[4];
+        c.read(four, 4);
+        c.write("pong", 4);
+    });
+    USock client("127.0.0.1", port);
+    ASSERT_TRUE(client.isReady());
+    client.write("x", 0);  // nothing sent
+    EXPECT_EQ(thrownText([&] { client.write("x", -1); }), "write error");
+    EXPECT_EQ(client.sendAll("x", -1), -1);
+    EXPECT_EQ(client.recvAll(nullptr, -1), -1);
+    EXPECT_EQ(client.sendAll("", 0), 0);
+    EXPECT_EQ(client.sendAll("ping", 4), 4);
+    char reply[4];
+    EXPECT_EQ(client.recvAll(reply, 4), 4);
+    EXPECT_EQ(std::string(reply, 4), "pong");
+    done.get();  // the server side is closed now
+
+    char more[8];
+    EXPECT_EQ(client.recvAll(more, 8), -1);
+    EXPECT_EQ(thrownText([&] { client.read(more, 8); }), "read error");
+}
+
+TEST_F(SocketTest, SecondServerOnTheSamePortIsABindError)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(thrownText([&] { USock second(port); }), "bind error");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "     bind error \"bind error\"\n");
+}
+
+TEST(SocketClient, RefusedConnectionIsReportedAndInert)
+{
+    const int port = likelyFreePort();  // nobody listens there
+    CaptureCout cout;
+    testing::internal::CaptureStderr();
+    {
+        USock client("127.0.0.1", port);
+        EXPECT_FALSE(client.isReady());
+        client.write("abc", 3);  // not ready: nothing happens
+        char buffer[2] = {'a', 'b'};
+        client.read(buffer, 2);
+        EXPECT_EQ(buffer[0], 'a');
+        EXPECT_EQ(client.recvAll(buffer, 2), 0);
+        EXPECT_EQ(client.sendAll(buffer, 2), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Connect Error\n");
+    EXPECT_EQ(cout.text(), "             -1 res\ngo close socket \"go close socket\"\n              0 m_Sock\n");
+}
+
+TEST(SocketClient, UnknownHostIsReportedWithoutConnecting)
+{
+    CaptureCout cout;
+    testing::internal::CaptureStderr();
+    USock client("no-such-host.invalid", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "!phostent error\n");
+    EXPECT_FALSE(client.isReady());
+    EXPECT_EQ(cout.text(), "") << "no connection attempt, so no res trace";
+}
+
+}  // namespace
