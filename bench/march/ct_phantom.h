@@ -4,7 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -83,6 +86,16 @@ inline varRef marchPhantom(cChain& step, std::vector<varRef>& slices)
     end.add("eventType", static_cast<int>(STEP_END));
     step.process(end);
     return end;
+}
+
+inline double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
 }
 
 inline double peakMemoryMegabytes()

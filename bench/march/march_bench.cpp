@@ -16,7 +16,7 @@ std::vector<varRef>& phantom()
 void BM_MarchHeadPhantom(benchmark::State& state)
 {
     std::vector<varRef>& slices = phantom();
-    const double beforeMarch = peakMemoryMegabytes();  // the phantom's slices
+    const double slicesResident = residentMegabytes();  // the phantom's slices and the program
     int vertices = 0, triangles = 0;
     for (auto _ : state) {
         QuietStdout quiet;
@@ -28,7 +28,7 @@ void BM_MarchHeadPhantom(benchmark::State& state)
     state.counters["vertices"] = vertices;
     state.counters["triangles"] = triangles;
     state.counters["peak_MB"] = peakMemoryMegabytes();
-    state.counters["slices_MB"] = beforeMarch;
+    state.counters["before_MB"] = slicesResident;
 }
 // Argument: generation threads (1: as the program runs it; 0: the machine's cores).
 BENCHMARK(BM_MarchHeadPhantom)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
