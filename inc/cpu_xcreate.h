@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "step_chain.h"
@@ -35,6 +36,11 @@ struct RingTriangle {
     RingPoint corner[3];
 };
 
+// Where each corner of a ring triangle is welded: cell << 3 | parity << 2 | slot.
+struct RingSlots {
+    uint32_t key[3];
+};
+
 struct MarchVertex {
     float x, y, z;
 };
@@ -43,11 +49,17 @@ struct MarchTriangle {
     int a, b, c;
 };
 
+class BandWorkers;
+
 class CpuXCreate : public CPUBase {
 public:
+    // Triangles a slice pair may hold before its buffers grow.
     static constexpr int kRingSize = 1048576;
 
-    CpuXCreate();
+    // threads: generation threads, the caller included; 0 takes the machine's cores (at most 8).
+    // One is the default: measured here, welding triangles made on other cores costs
+    // more than generating them in parallel saves.
+    explicit CpuXCreate(int threads = 1);
     ~CpuXCreate() override;
 
     const char* className() const override { return "CpuXCreate"; }
@@ -66,9 +78,10 @@ public:
     int sliceCount = 0;
     int eventCount = 0;
     EdgeCacheCell* edgeCache[2] = {nullptr, nullptr};
-    // Triangles of one slice pair before welding; grows past kRingSize instead of wrapping.
-    std::vector<RingTriangle> triRing;
-    int ringIndex = 0;
+    // Triangles of one slice pair before welding, one buffer per band of rows,
+    // in generation order; they grow instead of wrapping.
+    std::vector<std::vector<RingTriangle>> triRing;
+    int ringIndex = 0;  // triangles of the current pair
     int vertexCount = 0;
     // Lowered by tests to reach the limit with small volumes.
     int vertexLimit = kMarchVertexLimit;
@@ -76,12 +89,16 @@ public:
 private:
     void marchPair(const uint16_t* lower, const uint16_t* upper);
     void generateRows(const uint16_t* lower, const uint16_t* upper, int threshold, float z, int rowBegin,
-                      int rowEnd);
+                      int rowEnd, std::vector<RingTriangle>& out, std::vector<RingSlots>& outSlots,
+                      std::vector<uint8_t>& columnCodes) const;
     void weldRing();
-    int weld(const RingPoint& p);
+    uint32_t slotKey(const RingPoint& p) const;
+    int weld(const RingPoint& p, uint32_t key);
     void classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const;
 
     std::vector<uint8_t> prevMask;
     std::vector<uint8_t> nextMask;
-    std::vector<uint8_t> columnCodes;
+    std::vector<std::vector<RingSlots>> ringSlots;  // per band, beside triRing
+    std::vector<std::vector<uint8_t>> columnCodes;  // per band
+    std::unique_ptr<BandWorkers> workers;
 };

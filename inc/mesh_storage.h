@@ -10,6 +10,7 @@ class MeshStorage {
 public:
     // Needs a current GL context: compiles the lighting program.
     MeshStorage();
+    ~MeshStorage();
     MeshStorage(const MeshStorage&) = delete;
     MeshStorage& operator=(const MeshStorage&) = delete;
 
@@ -29,7 +30,7 @@ public:
     bool junkView = false;
     int selected = -1;
     float hitPoint[3] = {0.0f, 0.0f, 0.0f};
-    gpuProgram* lightProgram = nullptr;
+    gpuProgram* lightProgram = nullptr;  // owned
     double projMatrix[16] = {};
     double modelMatrix[16] = {};
     int viewport[4] = {};

@@ -26,7 +26,7 @@ struct matrix4 {
     float* get_value() { return _array; }
 
     // Inverse by Gaussian elimination with scaled partial pivoting; the identity
-    // when a row is all zero or the last pivot is exactly zero.
+    // when a row is all zero or a pivot is exactly zero (a singular matrix).
     static matrix4 inverse(const matrix4& m);
 };
 

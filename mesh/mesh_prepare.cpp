@@ -11,6 +11,21 @@
 #include "vertex_normals.h"
 #include "vertex_weld.h"
 
+namespace {
+
+// The record's box centre and size keys.
+void readBox(const varRef& record, float center[3], float size[3])
+{
+    center[0] = record["centerX"].rFloat();
+    center[1] = record["centerY"].rFloat();
+    center[2] = record["centerZ"].rFloat();
+    size[0] = record["sizeX"].rFloat();
+    size[1] = record["sizeY"].rFloat();
+    size[2] = record["sizeZ"].rFloat();
+}
+
+}  // namespace
+
 void computeMeshNormals(const varRef& record)
 {
     const cArray& vert = record["vert"].rCa();
@@ -44,12 +59,7 @@ void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, b
     if (scale) {
         ScopeTimer timer("xr_scale");
         xr_objects_info(root);
-        center[0] = record0["centerX"].rFloat();
-        center[1] = record0["centerY"].rFloat();
-        center[2] = record0["centerZ"].rFloat();
-        size[0] = record0["sizeX"].rFloat();
-        size[1] = record0["sizeY"].rFloat();
-        size[2] = record0["sizeZ"].rFloat();
+        readBox(record0, center, size);
     }
     if (weld) {
         ScopeTimer timer("remove_duplicated_vert");
@@ -73,13 +83,7 @@ void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, b
         float lo[3] = {100000, 100000, 100000};
         float hi[3] = {-100000, -100000, -100000};
         for (int r = 0; r < meshes.size(); ++r) {
-            const varRef record = meshes[r];
-            center[0] = record["centerX"].rFloat();
-            center[1] = record["centerY"].rFloat();
-            center[2] = record["centerZ"].rFloat();
-            size[0] = record["sizeX"].rFloat();
-            size[1] = record["sizeY"].rFloat();
-            size[2] = record["sizeZ"].rFloat();
+            readBox(meshes[r], center, size);
             for (int a = 0; a < 3; ++a) {
                 lo[a] = std::min(lo[a], center[a] - size[a] / 2);
                 hi[a] = std::max(hi[a], center[a] + size[a] / 2);

@@ -34,6 +34,24 @@ void normalizeRows(float* rows, int n)
     for (int i = 0; i < n; ++i) normalizeVector(rows + 3 * size_t(i));
 }
 
+// Zeroes the rows, then for each triangle adds spread(copy rows a, b, c) to its corners.
+template <class Spread> void spreadOverTriangles(int n, const int* triangles, int m, float* normals, Spread spread)
+{
+    const std::vector<float> copy(normals, normals + 3 * size_t(n));
+    zeroRows(normals, n);
+    for (int i = 0; i < m; ++i) {
+        const int* t = triangles + 3 * size_t(i);
+        const float* a = &copy[3 * size_t(t[0])];
+        const float* b = &copy[3 * size_t(t[1])];
+        const float* c = &copy[3 * size_t(t[2])];
+        float toA[3], toB[3], toC[3];
+        spread(a, b, c, toA, toB, toC);
+        addRow(normals, t[0], toA);
+        addRow(normals, t[1], toB);
+        addRow(normals, t[2], toC);
+    }
+}
+
 }  // namespace
 
 void accumulateFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
@@ -51,18 +69,10 @@ void accumulateFaceNormals(const float* positions, int n, const int* triangles, 
 
 void sumTriangleNeighbours(int n, const int* triangles, int m, float* normals)
 {
-    const std::vector<float> copy(normals, normals + 3 * size_t(n));
-    zeroRows(normals, n);
-    for (int i = 0; i < m; ++i) {
-        const int* t = triangles + 3 * size_t(i);
-        const float* a = &copy[3 * size_t(t[0])];
-        const float* b = &copy[3 * size_t(t[1])];
-        const float* c = &copy[3 * size_t(t[2])];
-        const float s[3] = {a[0] + b[0] + c[0], a[1] + b[1] + c[1], a[2] + b[2] + c[2]};
-        addRow(normals, t[0], s);
-        addRow(normals, t[1], s);
-        addRow(normals, t[2], s);
-    }
+    spreadOverTriangles(n, triangles, m, normals,
+                        [](const float* a, const float* b, const float* c, float* toA, float* toB, float* toC) {
+                            for (int k = 0; k < 3; ++k) toA[k] = toB[k] = toC[k] = a[k] + b[k] + c[k];
+                        });
 }
 
 void normalizeVector(float v[3])
@@ -75,20 +85,14 @@ void normalizeVector(float v[3])
 
 void sumNeighbourCornersNormalized(int n, const int* triangles, int m, float* normals)
 {
-    const std::vector<float> copy(normals, normals + 3 * size_t(n));
-    zeroRows(normals, n);
-    for (int i = 0; i < m; ++i) {
-        const int* t = triangles + 3 * size_t(i);
-        const float* a = &copy[3 * size_t(t[0])];
-        const float* b = &copy[3 * size_t(t[1])];
-        const float* c = &copy[3 * size_t(t[2])];
-        const float toA[3] = {b[0] + c[0], b[1] + c[1], b[2] + c[2]};
-        const float toB[3] = {a[0] + c[0], a[1] + c[1], a[2] + c[2]};
-        const float toC[3] = {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
-        addRow(normals, t[0], toA);
-        addRow(normals, t[1], toB);
-        addRow(normals, t[2], toC);
-    }
+    spreadOverTriangles(n, triangles, m, normals,
+                        [](const float* a, const float* b, const float* c, float* toA, float* toB, float* toC) {
+                            for (int k = 0; k < 3; ++k) {
+                                toA[k] = b[k] + c[k];
+                                toB[k] = a[k] + c[k];
+                                toC[k] = a[k] + b[k];
+                            }
+                        });
     normalizeRows(normals, n);
 }
 

@@ -42,9 +42,9 @@ matrix4 matrix4::inverse(const matrix4& m)
                 std::swap(row[j], row[best]);
                 std::swap(scale[j], scale[best]);
             }
-        } else if (row[3][3] == 0.0f) {
-            return identity;
         }
+        // A zero pivot (the column is zero from here down): singular.
+        if (row[j][j] == 0.0f) return identity;
         for (int i = j + 1; i < 4; ++i) {
             const float f = row[i][j];
             row[i][j] = 0.0f;

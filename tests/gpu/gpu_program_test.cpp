@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <GL/glx.h>
+
 #include "gpu_test_window.h"
 
 namespace {
@@ -64,6 +66,36 @@ TEST_F(Programs, CompiledProgramDrawsWithItsUniforms)
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);
+}
+
+// Object queries beyond the layer's entry points, fetched for the test.
+GLboolean isObject(const char* query, GLuint name)
+{
+    using Query = GLboolean (*)(GLuint);
+    const Query fn = reinterpret_cast<Query>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(query)));
+    return fn ? fn(name) : GL_FALSE;
+}
+bool isProgramObject(GLuint name) { return isObject("glIsProgram", name); }
+bool isShaderObject(GLuint name) { return isObject("glIsShader", name); }
+
+TEST_F(Programs, DestructionDeletesTheProgramAndBothShaders)
+{
+    GLhandleARB program = 0, vertex = 0, fragment = 0;
+    {
+        gpuProgram p;
+        std::string printed;
+        thrownBy(p, kPassVertex, kGreyFragment, &printed);
+        program = p.program;
+        vertex = p.vertexShader;
+        fragment = p.fragmentShader;
+        EXPECT_TRUE(isProgramObject(program));
+        EXPECT_TRUE(isShaderObject(vertex));
+        EXPECT_TRUE(isShaderObject(fragment));
+    }
+    EXPECT_FALSE(isProgramObject(program));
+    EXPECT_FALSE(isShaderObject(vertex));
+    EXPECT_FALSE(isShaderObject(fragment));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(Programs, MissingUniformIsReportedAtEveryCallAndChangesNothing)

@@ -1,6 +1,7 @@
 // The step as a chain member: factory, vertex limit and failures.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -157,6 +158,52 @@ TEST(MarchStep, ASecondHeadStartsAFreshRun)
     const cArray& b = second["meshes"][0]["vert"].rCa();
     ASSERT_EQ(a.height, b.height);
     EXPECT_EQ(std::memcmp(a.data, b.data, size_t(a.byteSize())), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Bands of rows generated on several threads weld to the same mesh as one thread.
+TEST(MarchThreads, OutputDoesNotDependOnTheThreadCount)
+{
+    unsigned seed = 3;
+    const TestVolume v = makeVolume(90, 130, 8, [&](int x, int y, int z) {
+        seed = seed * 1664525u + 1013904223u;
+        return 300.0 - 0.06 * ((x - 45) * (x - 45) + (y - 60) * (y - 60) + 9 * (z - 4) * (z - 4)) +
+               double(seed >> 25) - 64.0;
+    });
+    std::vector<std::vector<char>> results;
+    for (int threads : {1, 3, 8, 8}) {
+        CpuXCreate step(threads);
+        testing::internal::CaptureStdout();
+        const varRef tree = marchVolume(step, v, 0);
+        testing::internal::GetCapturedStdout();
+        std::vector<char> bytes;
+        for (const char* key : {"vert", "verti"}) {
+            const cArray& a = tree["meshes"][0][key].rCa();
+            bytes.insert(bytes.end(), a.data, a.data + a.byteSize());
+        }
+        results.push_back(bytes);
+    }
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_TRUE(results[i] == results[0]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// Thresholds far outside the sample range set every corner bit, or none.
+TEST(MarchThreshold, ExtremeLevelsGiveNoSurface)
+{
+    const TestVolume v = makeVolume(6, 6, 3, [](int x, int, int) { return x * 1000.0 - 3000.0; });
+    for (int thresh : {INT_MIN, -40000, 40000, INT_MAX}) {
+        CpuXCreate step;
+        testing::internal::CaptureStdout();
+        const varRef tree = marchVolume(step, v, thresh);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(tree.rNs().size(), 0u) << thresh;
+    }
 }
 
 }  // namespace

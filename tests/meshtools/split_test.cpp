@@ -160,4 +160,31 @@ TEST(SplitCompact, PartsGetTheirOwnVerticesInOldOrder)
     EXPECT_NE(out.find(" ciMamnager.size()\n"), std::string::npos);
 }
 
+TEST(SplitCompact, RecordZeroGoesEvenWhenNoPartIsKept)
+{
+    Soup s;
+    s.grow(s.addPart());  // one triangle: 3 vertices
+    varRef root = treeOf(s);
+    varRef later;
+    later.create(tNameSpace);
+    later.add("name", "later");
+    root["meshes"].rNsa().push_back(later);
+    quiet(xr_split_objects, root);
+    ASSERT_EQ(root["meshes"].rNsa().size(), 1);
+    EXPECT_EQ(root["meshes"][0]["name"].rString(), "later");
+}
+
+TEST(SplitCompact, EqualPartsComeInDescendingRootId)
+{
+    Soup s;
+    const int first = s.addPart(), second = s.addPart();
+    for (int i = 0; i < 3; ++i) s.grow(first), s.grow(second);
+    varRef root = treeOf(s);
+    quiet(xr_split_objects, root);
+    ASSERT_EQ(root["meshes"].rNsa().size(), 2);
+    // Both have 5 vertices; the second part's first vertex has x = 1.
+    EXPECT_EQ(arrayValues<float>(root["meshes"][0]["vert"])[0], float(second));
+    EXPECT_EQ(arrayValues<float>(root["meshes"][1]["vert"])[0], float(first));
+}
+
 }  // namespace

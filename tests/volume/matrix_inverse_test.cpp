@@ -61,6 +61,12 @@ TEST(MatrixInverse, KnownInverses)
          {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
         {"zero matrix", {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
          {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+        // No zero row, but column 0 is zero: the first pivot is zero.
+        {"zero first column", {{0, 1, 2, 3}, {0, 4, 5, 6}, {0, 7, 8, 10}, {0, 1, 1, 1}},
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+        // Rows 0 and 1 equal: the pivot of column 1 becomes zero.
+        {"zero middle pivot", {{1, 2, 3, 4}, {1, 2, 3, 4}, {0, 0, 1, 2}, {0, 0, 3, 1}},
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
     };
     for (const auto& c : cases) expectMatrix(nv::matrix4::inverse(fromRows(c.m)), c.inverse, 1e-5f, c.name);
 }

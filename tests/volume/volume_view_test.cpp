@@ -128,14 +128,24 @@ TestSeries sphereSeries()
     return s;
 }
 
+// A rod of 1000 along y through the volume's centre, -1000 elsewhere.
+TestSeries rodSeries()
+{
+    TestSeries s = sphereSeries();
+    s.value = [](int x, int, int z) {
+        return std::fabs(x + 0.5f - 24) < 3 && std::fabs(z + 0.5f - 24) < 3 ? 1000 : -1000;
+    };
+    return s;
+}
+
 struct SphereScene {
     GpuContext* context = testGpuContext();
     ImageStorage store;
-    SphereScene()
+    explicit SphereScene(const TestSeries& series = sphereSeries())
     {
         testWindowSize(64, 64);
         testing::internal::CaptureStdout();
-        feedSeries(store, sphereSeries());
+        feedSeries(store, series);
         testing::internal::GetCapturedStdout();
         const float centre[3] = {24, 24, 24};
         store.setCursorWorld(centre);
@@ -145,7 +155,7 @@ struct SphereScene {
         store.loadTexture();
     }
     // The view: 32 mm across the 64-pixel window, centred on the cursor.
-    void draw(unsigned type)
+    void draw(unsigned type, const float* matt = nullptr)
     {
         glViewport(0, 0, 64, 64);
         glClearColor(0, 0, 1, 1);
@@ -156,7 +166,7 @@ struct SphereScene {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        store.drawVolume(identity, type);
+        store.drawVolume(matt ? matt : identity, type);
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 };
@@ -205,6 +215,32 @@ TEST(VolumeProjections, UnknownTypeReusesTheProgramAndLeavesTheFixedFunctionStat
     EXPECT_EQ(unit, GL_TEXTURE0);
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_MATERIAL);
+}
+
+TEST(VolumeProjections, MattTurnsTheRaysIntoTheWorld)
+{
+    SphereScene scene(rodSeries());
+    // View y to world z, view z to world -y: the rays run along world y.
+    const float turned[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1};
+    const struct {
+        const float* matt;
+        Rgb above, beside;
+    } cases[] = {
+        {nullptr, Rgb{255, 255, 255}, Rgb{0, 0, 0}},  // rays along z cross the rod at every view y
+        {turned, Rgb{0, 0, 0}, Rgb{0, 0, 0}},         // rays along y at world z = 10 mm miss it
+    };
+    for (const auto& c : cases) {
+        scene.draw(2, c.matt);
+        EXPECT_EQ(readPixel(32, 32), (Rgb{255, 255, 255})) << "the centre ray meets the rod either way";
+        EXPECT_EQ(readPixel(32, 52), c.above) << (c.matt ? "turned" : "identity");  // view y = +10 mm
+        EXPECT_EQ(readPixel(52, 32), c.beside) << (c.matt ? "turned" : "identity");  // view x = +10 mm
+    }
+    // The axial square shows the section of the rod through the cursor: a band along y.
+    scene.draw(0, turned);
+    EXPECT_EQ(readPixel(32, 52), (Rgb{0, 0, 0})) << "the turned section holds world z = 10 mm";
+    scene.draw(0);
+    EXPECT_EQ(readPixel(32, 52), (Rgb{255, 255, 255}));
+    EXPECT_EQ(readPixel(52, 32), (Rgb{0, 0, 0}));
 }
 
 TEST(VolumeProjections, AlphaLetsTheSceneBehindShowThrough)
