@@ -52,6 +52,16 @@ public:
         return current;
     }
 
+    // The bytes after the current one that are read without a refill; taking
+    // some of them with skip(n) is the same as reading them one by one.
+    const char* ahead() const { return pos_; }
+    size_t aheadCount() const { return size_t(end_ - pos_); }
+    void skip(size_t n)
+    {
+        pos_ += n;
+        current = pos_[-1];
+    }
+
     std::istream& stream;
     char current = 0;
     bool held = false;
@@ -87,6 +97,9 @@ public:
 
 private:
     void store(char c);
+    // Stores the run of following characters of class '1' or 'A' (identifiers),
+    // or also '.', 'e', 'x' (numbers), as far as the source holds them without a refill.
+    void storeRun(bool number);
     XToken emit(int kind);
 };
 

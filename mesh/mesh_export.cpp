@@ -33,6 +33,7 @@ varRef compactCopy(const TripleRows<float>& vertices, const TripleRows<int>& fac
 
     std::vector<int> remap(corners);
     std::vector<float> positions;
+    positions.reserve(3 * std::min(corners, size_t(vertices.count)));
     int64_t last = -1;
     int next = -1;
     for (const uint64_t pair : pairs) {

@@ -1,5 +1,6 @@
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "x_tokens.h"
 
@@ -54,6 +55,26 @@ void XLexer::store(char c)
     buffer[length++] = c;
 }
 
+void XLexer::storeRun(bool number)
+{
+    if (source->held) return;
+    const char* run = source->ahead();
+    const size_t available = source->aheadCount();
+    size_t n = 0;
+    while (n < available) {
+        const char c = run[n];
+        const int cls = charClass(c);
+        if (!(cls == '1' || cls == 'A' || (number && (c == '.' || c == 'e' || c == 'x')))) break;
+        if (number && cls == 'A' && c != 'e' && c != 'x') break;
+        ++n;
+    }
+    if (n == 0) return;
+    if (size_t(length) + n > size_t(kMaxToken)) throw kParserOverflow;
+    std::memcpy(buffer + length, run, n);
+    length += int(n);
+    source->skip(n);
+}
+
 XToken XLexer::emit(int kind)
 {
     const size_t n = size_t(length);
@@ -74,8 +95,8 @@ XToken XLexer::next()
                 if (c == '"') state = 1;
                 else if (c == '#') state = 6;
                 else if (c == '/') state = 5;
-                else if (cls == '1') { store(c); state = 3; }
-                else if (cls == 'A') { store(c); state = 2; }
+                else if (cls == '1') { store(c); storeRun(true); state = 3; }
+                else if (cls == 'A') { store(c); storeRun(false); state = 2; }
                 else { store(c); return emit(static_cast<unsigned char>(c)); }
                 break;
             case 1:

@@ -57,7 +57,8 @@ TEST(Loader3ds, TwoMeshesBecomeTwoRecords)
     EXPECT_EQ(arrayValues<int>(a, "verti"), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(arrayValues<float>(a, "ftm"), (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
     EXPECT_EQ(b["name"].rString(), "moved");
-    // Vertices stay as stored next to a matrix that is not the identity.
+    // Vertices stay as stored next to a matrix that is not the identity (lib3ds 1.3
+    // mirrors the points of a matrix with a negative determinant; this one is positive).
     EXPECT_EQ(arrayValues<float>(b, "vert"), kMoved.points);
     EXPECT_EQ(arrayValues<int>(b, "verti"), (std::vector<int>{0, 1, 2, 3, 2, 1}));
     EXPECT_EQ(arrayValues<float>(b, "ftm"),
