@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "chunked_queue.h"
 #include "step_chain.h"
 
 // Beyond this many vertices the end event throws a slice reduction factor.
@@ -72,8 +72,8 @@ public:
     const cArray* prevSlice = nullptr;
     float fThesh = 0.0f;
     int zReduction = 1;
-    std::deque<MarchVertex> vertices;
-    std::deque<MarchTriangle> triangles;
+    ChunkedQueue<MarchVertex> vertices;
+    ChunkedQueue<MarchTriangle> triangles;
     int startImage = 0;
     int sliceCount = 0;
     int eventCount = 0;

@@ -354,15 +354,13 @@ void CpuXCreate::onEnd(varRef& event)
     float* out = vert.ptr<float>();
     const float start = static_cast<float>(startImage);
     const float reduction = static_cast<float>(zReduction);
-    while (!vertices.empty()) {
-        const MarchVertex& p = vertices.front();
+    vertices.drain([&](const MarchVertex& p) {
         const float zs = ((p.z - 1.0f) - start) * reduction + start;
         out[0] = m[0] * p.x + m[4] * p.y + m[8] * zs + m[12];
         out[1] = m[1] * p.x + m[5] * p.y + m[9] * zs + m[13];
         out[2] = m[2] * p.x + m[6] * p.y + m[10] * zs + m[14];
         out += 3;
-        vertices.pop_front();
-    }
+    });
     traceNamed("full index", "\"full index\"");
 
     const int triangleCount = static_cast<int>(triangles.size());
@@ -371,14 +369,12 @@ void CpuXCreate::onEnd(varRef& event)
     verti.create(tInt, 3, triangleCount, 1);
     if (triangleCount > 0 && !verti.data) throw "CpuXCreate: out of memory";
     int* idx = verti.ptr<int>();
-    while (!triangles.empty()) {
-        const MarchTriangle& t = triangles.front();
+    triangles.drain([&](const MarchTriangle& t) {
         idx[0] = t.a;
         idx[1] = t.b;
         idx[2] = t.c;
         idx += 3;
-        triangles.pop_front();
-    }
+    });
 }
 
 extern "C" {

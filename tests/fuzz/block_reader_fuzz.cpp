@@ -1,5 +1,5 @@
-// libFuzzer target: arbitrary bytes through the value-tree block reader.
-// Every block that reads must size, dump and write back consistently.
+// libFuzzer target: arbitrary bytes through the value-tree block reader,
+// once on a stream that knows its length and once on one that does not.
 #include "memory_bio.h"
 #include "value_tree.h"
 
@@ -29,11 +29,11 @@ std::vector<uint8_t> written(const varRef& r)
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Reads blocks until one throws; every block read must size, dump and write
+// back consistently. Returns the written form of each block.
+std::vector<std::vector<uint8_t>> readAll(MemoryBIO& in)
 {
-    static QuietStdout quiet;
-    MemoryBIO in(data, size);
-    std::vector<varRef> blocks;
+    std::vector<std::vector<uint8_t>> blocks;
     for (;;) {
         varRef block;
         try {
@@ -41,16 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const char*) {
             break;
         }
-        blocks.push_back(block);
-    }
-    for (const varRef& block : blocks) {
         block.dump("fuzz::");
-        const std::vector<uint8_t> bytes = written(block);
+        std::vector<uint8_t> bytes = written(block);
         if (bytes.size() != block.calcStoreSize()) std::abort();
         MemoryBIO again(bytes);
         varRef back;
         back.read(again);
         if (again.remaining() != 0 || written(back) != bytes) std::abort();
+        blocks.push_back(std::move(bytes));
     }
+    return blocks;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QuietStdout quiet;
+    MemoryBIO sized(data, size);
+    const auto fromSized = readAll(sized);
+    // A stream that hides its length (as a socket does) must read the same blocks.
+    MemoryBIO unsized(std::vector<uint8_t>(data, data + size), false);
+    if (readAll(unsized) != fromSized) std::abort();
     return 0;
 }

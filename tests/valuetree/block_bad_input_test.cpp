@@ -1,8 +1,8 @@
 // The block reader on truncated, forged and hostile input: every case ends in
 // a clear error without reading out of bounds or claiming huge memory.
-#include "test_support.h"
 #include "block_bytes.h"
 #include "memory_bio.h"
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>

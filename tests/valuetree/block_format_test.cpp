@@ -1,7 +1,7 @@
 // The binary block form: exact bytes, both byte orders, sizes and round trips.
-#include "test_support.h"
 #include "block_bytes.h"
 #include "memory_bio.h"
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // BIOfs: value-tree files on disk.
-#include "test_support.h"
 #include "bio.h"
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>

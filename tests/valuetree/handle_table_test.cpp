@@ -1,6 +1,6 @@
 // The handle table: reuse order, checks, exhaustion, contexts and tag parsers.
-#include "test_support.h"
 #include "handle_table.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // USock over TCP on 127.0.0.1: framing helpers, value-tree blocks both ways,
 // and the failure paths.
-#include "test_support.h"
 #include "bio.h"
+#include "test_support.h"
 #include "value_tree.h"
 
 #include <gtest/gtest.h>
