@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "mesh_rows.h"
 #include "step_chain.h"
 
 namespace {
@@ -16,26 +17,21 @@ void xr_objects_info(varRef& root)
 {
     if (!root.exists("meshes")) return;
     ScopeTimer timer("xr_objects_info");
-    const cArray* positions = nullptr;
-    varRef shared;
-    if (root.find("vert", shared)) positions = &shared.rCa();
+    TripleRows<float> positions;
+    if (root.exists("vert")) positions = floatRows(root, "vert");
 
     cNameSpaceArray& meshes = root["meshes"].rNsa();
     for (int r = 0; r < meshes.size(); ++r) {
         varRef record = meshes[r];
-        varRef own;
-        if (record.find("vert", own)) {
-            shared = own;
-            positions = &shared.rCa();
-        }
-        const cArray& verti = record["verti"].rCa();
-        const int m = verti.height;
+        if (record.exists("vert")) positions = floatRows(record, "vert");
+        const TripleRows<int> verti = intRows(record, "verti");
+        const int m = verti.count;
         const int stride = m > 999 ? 100 : 1;
         float lo[3] = {1e30f, 1e30f, 1e30f};
         float hi[3] = {-1e30f, -1e30f, -1e30f};
-        const int vertexCount = positions ? positions->height : 0;
-        const float* p = positions ? positions->ptr<float>() : nullptr;
-        const int* t = verti.ptr<int>();
+        const int vertexCount = positions.count;
+        const float* p = positions.data;
+        const int* t = verti.data;
         for (int i = 0; i < m; i += stride)
             for (int k = 0; k < 3; ++k) {
                 const int v = t[3 * size_t(i) + k];

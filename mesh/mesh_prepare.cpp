@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "mesh_box.h"
+#include "mesh_rows.h"
 #include "mesh_split.h"
 #include "mesh_storage.h"
 #include "step_chain.h"
@@ -28,11 +29,11 @@ void readBox(const varRef& record, float center[3], float size[3])
 
 void computeMeshNormals(const varRef& record)
 {
-    const cArray& vert = record["vert"].rCa();
-    const cArray& verti = record["verti"].rCa();
-    const int n = vert.height;
-    const int m = verti.height;
-    checkTriangleIndices(verti.ptr<int>(), m, n);
+    const TripleRows<float> vert = floatRows(record, "vert");
+    const TripleRows<int> verti = intRows(record, "verti");
+    const int n = vert.count;
+    const int m = verti.count;
+    checkTriangleIndices(verti.data, m, n);
     varRef norm;
     if (!record.find("norm", norm) || norm.type() != tArray || norm.rCa().elemType != tFloat ||
         norm.rCa().width != 3 || norm.rCa().height != n || norm.rCa().depth != 1) {
@@ -42,9 +43,9 @@ void computeMeshNormals(const varRef& record)
     }
     float* normals = record["norm"].rCa().ptr<float>();
     if (n > 0 && !normals) throw "mesh normals: out of memory";
-    accumulateFaceNormals(vert.ptr<float>(), n, verti.ptr<int>(), m, normals);
-    sumTriangleNeighbours(n, verti.ptr<int>(), m, normals);
-    sumTriangleNeighbours(n, verti.ptr<int>(), m, normals);
+    accumulateFaceNormals(vert.data, n, verti.data, m, normals);
+    sumTriangleNeighbours(n, verti.data, m, normals);
+    sumTriangleNeighbours(n, verti.data, m, normals);
 }
 
 void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, bool weld, bool split)

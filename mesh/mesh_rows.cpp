@@ -2,9 +2,8 @@
 
 namespace {
 
-template <class T> TripleRows<T> rowsOf(const varRef& mesh, const char* key)
+template <class T> TripleRows<T> rowsOf(const cArray& a)
 {
-    const cArray& a = mesh[key].rCa();
     if (a.elemType != int(varTypeOf<T>::code) || a.height < 0) throw kTypeError;
     const int64_t values = int64_t(a.width) * a.height * a.depth;
     if (a.width < 0 || a.depth < 0 || values < 3 * int64_t(a.height)) throw kTypeError;
@@ -16,5 +15,7 @@ template <class T> TripleRows<T> rowsOf(const varRef& mesh, const char* key)
 
 }  // namespace
 
-TripleRows<float> floatRows(const varRef& mesh, const char* key) { return rowsOf<float>(mesh, key); }
-TripleRows<int> intRows(const varRef& mesh, const char* key) { return rowsOf<int>(mesh, key); }
+TripleRows<float> floatRows(const cArray& a) { return rowsOf<float>(a); }
+TripleRows<int> intRows(const cArray& a) { return rowsOf<int>(a); }
+TripleRows<float> floatRows(const varRef& mesh, const char* key) { return rowsOf<float>(mesh[key].rCa()); }
+TripleRows<int> intRows(const varRef& mesh, const char* key) { return rowsOf<int>(mesh[key].rCa()); }

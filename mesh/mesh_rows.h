@@ -13,3 +13,5 @@ template <class T> struct TripleRows {
 // array holds fewer than 3 x height values.
 TripleRows<float> floatRows(const varRef& mesh, const char* key);
 TripleRows<int> intRows(const varRef& mesh, const char* key);
+TripleRows<float> floatRows(const cArray& a);
+TripleRows<int> intRows(const cArray& a);

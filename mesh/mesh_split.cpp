@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mesh_rows.h"
 #include "step_chain.h"
 #include "trace_named.h"
 #include "triangle_sets.h"
@@ -56,10 +57,11 @@ void xr_split_objects_recreate(varRef& root)
     cNameSpaceArray& meshes = root["meshes"].rNsa();
     if (meshes.size() == 0) return;
     varRef record0 = meshes[0];
-    const int vertexCount = record0["vert"].rCa().height;
+    const int vertexCount = floatRows(record0, "vert").count;
     varRef oldVerti = record0["verti"];
-    const int triangleCount = oldVerti.rCa().height;
-    const int* triangles = oldVerti.rCa().ptr<int>();
+    const TripleRows<int> oldRows = intRows(oldVerti.rCa());
+    const int triangleCount = oldRows.count;
+    const int* triangles = oldRows.data;
 
     TriangleSets sets;
     {
@@ -128,10 +130,11 @@ void xr_split_objects(varRef& root)
     cNameSpaceArray& meshes = root["meshes"].rNsa();
     if (meshes.size() == 0) return;
     const varRef record0 = meshes[0];
-    const cArray& vert = record0["vert"].rCa();
-    const int vertexCount = vert.height;
-    const int triangleCount = record0["verti"].rCa().height;
-    const int* triangles = record0["verti"].rCa().ptr<int>();
+    const TripleRows<float> vert = floatRows(record0, "vert");
+    const int vertexCount = vert.count;
+    const TripleRows<int> faces = intRows(record0, "verti");
+    const int triangleCount = faces.count;
+    const int* triangles = faces.data;
 
     TriangleSets sets;
     {
@@ -169,7 +172,7 @@ void xr_split_objects(varRef& root)
         vertexFill.push_back(addArray(records.back(), "vert", tFloat, parts[k].size).ptr<float>());
         triangleFill.push_back(addArray(records.back(), "verti", tInt, triangleTotal[size_t(parts[k].rootId)]).ptr<int>());
     }
-    const float* positions = vert.ptr<float>();
+    const float* positions = vert.data;
     for (int v = 0; v < vertexCount; ++v) {
         if (sets.vertexSet[size_t(v)] < 0) continue;
         const int slot = slotOfRoot[size_t(sets.rootOfVertex(v))];

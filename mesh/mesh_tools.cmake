@@ -7,4 +7,5 @@ add_library(mesh_tools STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mesh_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mesh_prepare.cpp)
 target_include_directories(mesh_tools PUBLIC ${VOLMESH_INC})
-target_link_libraries(mesh_tools PUBLIC valuetree steps_framework)
+target_link_libraries(mesh_tools PUBLIC valuetree steps_framework PRIVATE mesh_files)
+target_include_directories(mesh_tools PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "mesh_rows.h"
 #include "trace_named.h"
 
 namespace {
@@ -55,11 +56,11 @@ int VertexMap::find(const float position[3]) const
 // with one key computation per vertex instead of a map lookup per corner.
 void remove_duplicated_vert(cNameSpace& mesh)
 {
-    cArray& vert = mesh["vert"].rCa();
+    const TripleRows<float> vert = floatRows(mesh["vert"].rCa());
     cArray& verti = mesh["verti"].rCa();
-    const int vertexCount = vert.height;
-    const int triangleCount = verti.height;
-    const float* positions = vert.ptr<float>();
+    const int vertexCount = vert.count;
+    const int triangleCount = intRows(verti).count;
+    const float* positions = vert.data;
     int* corners = verti.ptr<int>();
     const int64_t cornerCount = int64_t(triangleCount) * 3;
 
