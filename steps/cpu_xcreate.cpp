@@ -148,7 +148,8 @@ void CpuXCreate::onData(varRef& event)
     const cArray& slice = event["data"].rCa();
     const int64_t samples = int64_t(slice.width) * slice.height * slice.depth;
     const int64_t needed = (dataX > 0 && dataY > 0) ? int64_t(dataX) * dataY : 0;
-    if (slice.elemType != tUshort || samples < needed || (needed > 0 && !slice.data))
+    // Any 16-bit array is read as unsigned samples; a shorter one is refused.
+    if (slice.elemSize() != 2 || samples < needed || (needed > 0 && !slice.data))
         throw "CpuXCreate: slice smaller than dataX x dataY";
 
     const int threshold = isoThreshold(fThesh);

@@ -8,6 +8,7 @@
 
 #include "cpu_xcreate.h"
 #include "march_fixtures.h"
+#include "meshtools_fixtures.h"
 #include "step_factories.h"
 
 namespace {
@@ -135,8 +136,37 @@ TEST(MarchStep, BadSlicesThrowAndLeaveTheCountersAlone)
     varRef small = noData;
     small.add("data", cArray(tUshort, 4, 3, 1));
     EXPECT_THROW(step.process(small), const char*);
+    varRef bytes = noData;
+    bytes.remove("data");
+    bytes.add("data", cArray(tUchar, 4, 4, 1));  // enough elements, half the bytes
+    EXPECT_THROW(step.process(bytes), const char*);
     EXPECT_EQ(step.eventCount, 0);
     EXPECT_EQ(step.sliceCount, 0);
+}
+
+// Slices are read as unsigned 16-bit samples whatever the 16-bit type says.
+TEST(MarchStep, SignedSlicesAreReadAsTheirUnsignedBits)
+{
+    const TestVolume v = makeVolume(6, 5, 3, [](int x, int y, int z) { return 40.0 * (x + y - z) - 150.0; });
+    auto run = [&](int elemType) {
+        CpuXCreate step;
+        varRef head = makeMarchHead(v.width, v.height, 0, 0);
+        testing::internal::CaptureStdout();
+        step.process(head);
+        std::vector<varRef> slices;
+        for (int z = 0; z < v.depth; ++z) {
+            varRef& e = slices.emplace_back(makeSliceEvent(v, z));
+            e["data"].rCa().elemType = elemType;
+            step.process(e);
+        }
+        varRef end = makeEndEvent();
+        step.process(end);
+        testing::internal::GetCapturedStdout();
+        return arrayValues<float>(end["meshes"][0]["vert"]);
+    };
+    const std::vector<float> unsignedRun = run(tUshort);
+    EXPECT_FALSE(unsignedRun.empty());
+    EXPECT_EQ(run(tShort), unsignedRun);
 }
 
 TEST(MarchStep, EndWithoutAValueThrows)
