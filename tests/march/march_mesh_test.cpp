@@ -50,7 +50,12 @@ TestVolume discs(int depth)
 }
 
 std::vector<float> progressSeen;
-void recordProgress(MessBox& box) { progressSeen.push_back(box.progress); }
+std::vector<std::string> textSeen;
+void recordProgress(MessBox& box)
+{
+    progressSeen.push_back(box.progress);
+    textSeen.push_back(box.text);
+}
 
 TEST(MarchMesh, SendsTheSlicesAroundTheCursorWithProgress)
 {
@@ -58,6 +63,7 @@ TEST(MarchMesh, SendsTheSlicesAroundTheCursorWithProgress)
     m.store.currentSlice = 10;
     m.store.halfRange = 3;
     progressSeen.clear();
+    textSeen.clear();
     MessOpen(recordProgress);
     const std::string out = m.march();
     MessDestroy();
@@ -67,9 +73,9 @@ TEST(MarchMesh, SendsTheSlicesAroundTheCursorWithProgress)
     const std::vector<float> z = m.zValues();
     EXPECT_EQ(*std::min_element(z.begin(), z.end()), 7.0f);
     EXPECT_EQ(*std::max_element(z.begin(), z.end()), 12.0f);
-    // The text resets nothing; one progress step after slice 8.
-    ASSERT_FALSE(progressSeen.empty());
-    EXPECT_EQ(std::count(progressSeen.begin(), progressSeen.end(), 1.0f / 6.0f), 1);
+    // The text first (it resets nothing), then one progress step, after slice 8.
+    EXPECT_EQ(progressSeen, (std::vector<float>{0.0f, 1.0f / 6.0f}));
+    EXPECT_EQ(textSeen, (std::vector<std::string>{"March Mesh", "March Mesh"}));
     EXPECT_NE(out.find("March time "), std::string::npos);
     EXPECT_NE(out.find("::name <"), std::string::npos);
 }
