@@ -1,6 +1,8 @@
 // Small mesh records built by the mesh-tool tests.
 #pragma once
 
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "value_tree.h"
@@ -24,4 +26,10 @@ template <class T> std::vector<T> arrayValues(const varRef& arrayRef)
     const cArray& a = arrayRef.rCa();
     const size_t n = static_cast<size_t>(a.width) * a.height * a.depth;
     return std::vector<T>(a.ptr<T>(), a.ptr<T>() + (a.data ? n : 0));
+}
+
+// Standard output with the milliseconds of every timer line taken out.
+inline std::string withoutTimes(const std::string& out)
+{
+    return std::regex_replace(out, std::regex(" time [0-9]+ ms\n"), " time ms\n");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -167,6 +168,18 @@ TEST(MarchStep, SignedSlicesAreReadAsTheirUnsignedBits)
     const std::vector<float> unsignedRun = run(tUshort);
     EXPECT_FALSE(unsignedRun.empty());
     EXPECT_EQ(run(tShort), unsignedRun);
+}
+
+TEST(MarchStep, ARunTracesTheThresholdTheSizeAndTheIndexPhase)
+{
+    const TestVolume v = ball();
+    const int n = vertexCountOf(v);
+    std::unique_ptr<cChain> step(create_cxcreate());
+    testing::internal::CaptureStdout();
+    marchVolume(*step, v, 0);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "%15s fThesh\n%15d size\n%15s \"full index\"\n", "0", n, "full index");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }
 
 TEST(MarchStep, EndWithoutAValueThrows)

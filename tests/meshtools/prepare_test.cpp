@@ -63,8 +63,15 @@ TEST(Prepare, MarchedSurfaceSplitsIntoItsBodies)
     // The union box spans both balls.
     EXPECT_NEAR(p.center[0], (11.3f - 7 + 29.2f + 4) / 2, 1.5f);
     EXPECT_NEAR(p.size[0], (29.2f + 4) - (11.3f - 7), 3.0f);
-    for (const char* phase : {"meshNormals time", "xr_split_objects time", "meshNormals1 time", "xr_objects_info time"})
-        EXPECT_NE(p.out.find(phase), std::string::npos) << phase;
+    // The phases in their order, each timer reporting when its phase ends.
+    size_t last = 0;
+    for (const char* line : {"meshNormals time", "index count time", " rSize\n", "split time", "recreate time",
+                             "root[\"meshes\"].rNsa().size()\n", "xr_split_objects time", "meshNormals1 time",
+                             "xr_objects_info time"}) {
+        const size_t at = p.out.find(line, last);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << p.out;
+        if (at != std::string::npos) last = at;
+    }
 }
 
 TEST(Prepare, NormalsPointOutOfTheMarchedBodies)

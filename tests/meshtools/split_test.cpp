@@ -66,8 +66,12 @@ TEST(SplitRecreate, LargestPartTakesRecordZeroAndFlecksGo)
     EXPECT_EQ(arrayValues<float>(meshes[0]["vert"]), positions);
     EXPECT_EQ(arrayValues<int>(meshes[1]["verti"]), s.partTriangles[size_t(mid)]);
     EXPECT_EQ(meshes[1].rNs().size(), 1u);
-    EXPECT_NE(out.find("              3 rSize\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("              2 root[\"meshes\"].rNsa().size()\n"), std::string::npos) << out;
+    EXPECT_EQ(withoutTimes(out), "index count time ms\n"
+                                 "              3 rSize\n"
+                                 "split time ms\n"
+                                 "recreate time ms\n"
+                                 "              2 root[\"meshes\"].rNsa().size()\n"
+                                 "xr_split_objects time ms\n");
 }
 
 TEST(SplitRecreate, EqualPartsComeInDescendingRootId)
