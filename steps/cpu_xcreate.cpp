@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "band_workers.h"
@@ -115,8 +116,11 @@ void CpuXCreate::onHead(varRef& event)
         delete[] cache;
         cache = nullptr;
         cache = new EdgeCacheCell[static_cast<size_t>(cells)];
+        // A cleared slot must never match: not even a point at z = 0, which a
+        // series starting below 0 produces.
+        const float never = std::numeric_limits<float>::quiet_NaN();
         for (int64_t i = 0; i < cells; ++i)
-            for (CachedVertex& s : cache[i].slot) s.x = s.y = s.z = 0.0f;
+            for (CachedVertex& s : cache[i].slot) s.x = s.y = s.z = never;
     }
     vertexCount = 0;
     sliceCount = 0;

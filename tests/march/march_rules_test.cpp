@@ -262,6 +262,28 @@ TEST(MarchMatrix, VerticesAreMappedWithTheUpperThreeRows)
     EXPECT_EQ(end["name"].rString(), "ROOT");
 }
 
+// A host may start the series below 0: the first pairs then lie at z = 0 and
+// below, where a point must not match a cache slot that no point has written.
+TEST(MarchWeld, SeriesStartingBelowZeroWeldsLikeAnyOther)
+{
+    // Many samples equal to the threshold: their points lie on samples (slot 3).
+    const TestVolume v = makeVolume(7, 6, 5, [](int x, int y, int z) { return 10.0 * ((x + 2 * y + 3 * z) % 5 - 2); });
+    const std::vector<int> tris = trisOf(quietMarch(v, 0, 0));
+    const std::vector<float> verts = vertsOf(quietMarch(v, 0, 0));
+    ASSERT_FALSE(tris.empty());
+    for (int start : {-1, -2, -4}) {
+        const varRef shifted = quietMarch(v, 0, start);
+        EXPECT_EQ(trisOf(shifted), tris) << start;
+        const std::vector<float> moved = vertsOf(shifted);
+        ASSERT_EQ(moved.size(), verts.size()) << start;
+        for (size_t i = 0; i < verts.size(); i += 3) {
+            EXPECT_EQ(moved[i], verts[i]);
+            EXPECT_EQ(moved[i + 1], verts[i + 1]);
+            EXPECT_NEAR(moved[i + 2], verts[i + 2] + float(start), 1e-5f);
+        }
+    }
+}
+
 struct EmptyRun {
     const char* name;
     int width, height, depth;
