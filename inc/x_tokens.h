@@ -85,6 +85,8 @@ public:
 
     // The next raw token; throws "End of file" or "parser overflow!!!".
     XToken next();
+    // The same, written into out.
+    void next(XToken& out);
 
     // Class of a byte: the character itself, '1' digit, 'A' letter, ' ' blank, 0 other.
     static int charClass(char c);
@@ -100,7 +102,7 @@ private:
     // Stores the run of following characters of class '1' or 'A' (identifiers),
     // or also '.', 'e', 'x' (numbers), as far as the source holds them without a refill.
     void storeRun(bool number);
-    XToken emit(int kind);
+    void emit(int kind, XToken& out);
 };
 
 class XTokenizer {

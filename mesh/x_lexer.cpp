@@ -75,15 +75,22 @@ void XLexer::storeRun(bool number)
     source->skip(n);
 }
 
-XToken XLexer::emit(int kind)
+void XLexer::emit(int kind, XToken& out)
 {
-    const size_t n = size_t(length);
+    out.text.assign(buffer, size_t(length));
+    out.kind = kind;
     length = 0;
     state = 0;
-    return XToken{std::string(buffer, n), kind};
 }
 
 XToken XLexer::next()
+{
+    XToken t;
+    next(t);
+    return t;
+}
+
+void XLexer::next(XToken& out)
 {
     try {
         for (;;) {
@@ -97,20 +104,20 @@ XToken XLexer::next()
                 else if (c == '/') state = 5;
                 else if (cls == '1') { store(c); storeRun(true); state = 3; }
                 else if (cls == 'A') { store(c); storeRun(false); state = 2; }
-                else { store(c); return emit(static_cast<unsigned char>(c)); }
+                else { store(c); return emit(static_cast<unsigned char>(c), out); }
                 break;
             case 1:
                 if (c == '\\') { store(c); state = 4; }
-                else if (c == '"') return emit(kRawString);
+                else if (c == '"') return emit(kRawString, out);
                 else store(c);
                 break;
             case 2:
                 if (cls == '1' || cls == 'A') store(c);
-                else { source->held = true; return emit(kRawIdentifier); }
+                else { source->held = true; return emit(kRawIdentifier, out); }
                 break;
             case 3:
                 if (cls == '1' || c == '.' || c == 'e' || c == 'x') store(c);
-                else { source->held = true; return emit(kRawNumber); }
+                else { source->held = true; return emit(kRawNumber, out); }
                 break;
             case 4:
                 store(c);
@@ -118,7 +125,7 @@ XToken XLexer::next()
                 break;
             case 5:
                 if (c == '/') state = 6;
-                else { source->held = true; store('/'); return emit('/'); }
+                else { source->held = true; store('/'); return emit('/', out); }
                 break;
             default:  // comment
                 if (c == '\n') state = 0;

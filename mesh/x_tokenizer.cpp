@@ -21,12 +21,13 @@ XTokenizer::~XTokenizer() = default;
 
 XToken XTokenizer::next()
 {
+    XToken t;
     if (!pushedBack.empty()) {
-        XToken t = std::move(pushedBack.front());
+        t = std::move(pushedBack.front());
         pushedBack.pop_front();
         return t;
     }
-    XToken t = lexer->next();
+    lexer->next(t);
     switch (t.kind) {
     case kRawIdentifier: {
         varRef kind;
