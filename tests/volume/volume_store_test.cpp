@@ -451,4 +451,31 @@ TEST_F(SeriesFile, GarbageAndMissingFilesAreReadErrors)
     }
 }
 
+TEST_F(SeriesFile, AFileWithoutSlicesIsAReadErrorAlsoForALoadedStore)
+{
+    // The slices already held come from an earlier series, not from this file.
+    ImageStorage store;
+    testing::internal::CaptureStdout();
+    feedSeries(store, smallSeries(4));
+    testing::internal::GetCapturedStdout();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a series file";
+    }
+    const std::string missing = "/nonexistent/volmesh/series.dump";
+    for (const std::string& file : {path, missing}) {
+        testing::internal::CaptureStderr();
+        std::string thrown;
+        try {
+            store.readDump(file.c_str());
+        } catch (const char* text) {
+            thrown = text;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image Read Error") << file;
+        EXPECT_EQ(thrown, "No images Error") << file;
+        EXPECT_EQ(store.sliceCount(), 4) << file;
+        EXPECT_TRUE(store.sliceReady()) << file;
+    }
+}
+
 }  // namespace
