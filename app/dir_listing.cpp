@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,11 +26,14 @@ void addRoots(std::vector<std::string>& roots)
     roots.emplace_back("/");
 }
 
-// Follows symbolic links, so a link to a directory counts as one.
-bool isDirectoryEntry(DIR* dir, const char* name)
+// An entry is a directory when it opens as one, with the flags opendir uses:
+// a link to a directory counts as one, a directory that cannot be read does not.
+bool opensAsDirectory(DIR* dir, const char* name)
 {
-    struct stat st;
-    return fstatat(dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    const int fd = openat(dirfd(dir), name, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 }  // namespace
 
@@ -57,7 +59,7 @@ void DirListing::refresh(const std::string& path)
         while (const dirent* entry = readdir(dir.get())) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0) continue;
-            if (isDirectoryEntry(dir.get(), name)) {
+            if (opensAsDirectory(dir.get(), name)) {
                 if (name[0] == '.' && std::strcmp(name, "..") != 0) continue;
                 dirs.emplace_back(name);
             } else {

@@ -18,11 +18,6 @@ public:
     // shown set and the selection.
     void clear();
 
-    // Flips "disablePaint" of the selected record; nothing without a selection.
-    void toggleSelectedMeshPaint();
-    // Writes r, g, b into the selected record's "color"; nothing without a selection.
-    void setSelectedMeshColor(int r, int g, int b);
-
     varRef root;
     float center[3] = {0.0f, 0.0f, 0.0f};
     float size[3] = {1.0f, 1.0f, 1.0f};

@@ -9,6 +9,8 @@ namespace {
 
 enum : uint16_t {
     kMain = 0x4d4d,
+    kLibrary = 0x3daa,  // material library
+    kProject = 0xc23d,
     kEditor = 0x3d3d,
     kObject = 0x4000,
     kTriangles = 0x4100,
@@ -92,7 +94,7 @@ bool cleanTriangles(const std::string& b, const Chunk& tri, std::string& out)
     return true;
 }
 
-// One NAMED_OBJECT: its name and its triangle object; other objects are dropped.
+// One NAMED_OBJECT: its name and its triangle objects; other objects are dropped.
 bool cleanObject(const std::string& b, const Chunk& object, std::string& out)
 {
     const size_t limit = std::min(object.end - object.body, kMaxName + 1);
@@ -101,12 +103,9 @@ bool cleanObject(const std::string& b, const Chunk& object, std::string& out)
     const size_t nameEnd = size_t(static_cast<const char*>(zero) - b.data()) + 1;
     std::vector<Chunk> parts;
     if (!children(b, nameEnd, object.end, parts)) return false;
-    std::string triangles;
-    for (const Chunk& c : parts) {
-        if (c.id != kTriangles) continue;
-        if (!triangles.empty()) return false;
-        if (!cleanTriangles(b, c, triangles)) return false;
-    }
+    std::string triangles;  // lib3ds makes one mesh of each, all with the object's name
+    for (const Chunk& c : parts)
+        if (c.id == kTriangles && !cleanTriangles(b, c, triangles)) return false;
     if (!triangles.empty()) out += chunk(kObject, b.substr(object.body, nameEnd - object.body) + triangles);
     return true;
 }
@@ -115,11 +114,14 @@ bool cleanObject(const std::string& b, const Chunk& object, std::string& out)
 
 bool clean3ds(const std::string& b, std::string& clean)
 {
-    if (b.size() < kHeader || word(b, 0) != kMain) return false;
+    if (b.size() < kHeader) return false;
+    const uint16_t magic = word(b, 0);
     const uint32_t length = dword(b, 2);
     if (length < kHeader || length > b.size()) return false;
     std::vector<Chunk> sections;
-    if (!children(b, kHeader, length, sections)) return false;
+    if (magic == kEditor) sections.push_back(Chunk{kEditor, kHeader, length});
+    else if (magic != kMain && magic != kLibrary && magic != kProject) return false;
+    else if (!children(b, kHeader, length, sections)) return false;
     std::string editor;
     for (const Chunk& section : sections) {
         if (section.id != kEditor) continue;

@@ -7,5 +7,6 @@
 // point array, face array and matrix) into clean. False when the chunk
 // structure is broken: a chunk shorter than its header or longer than its
 // parent, a cut-off array, a face index beyond its object's points, a name
-// longer than lib3ds takes, or a part given twice.
+// longer than lib3ds takes, or a point, face or matrix
+// array given twice in one object.
 bool clean3ds(const std::string& bytes, std::string& clean);

@@ -84,7 +84,7 @@ void XReader::readTokens()
     bool dataMode = false;
     int blockKind = kHeader;
     std::string name;
-    std::string mantissa;  // the number just read when it ended in 'e', else empty
+    std::string mantissa;  // the decimal number just read when it ended in 'e', else empty
     const auto endBlock = [&]() {
         finishBlock(blockKind, name);
         const std::vector<double>& flt_vec = numbers;
@@ -102,7 +102,7 @@ void XReader::readTokens()
         }
         if (t.kind == kNumber) {
             numbers.push_back(numberValue(t.text));
-            if (t.text.back() == 'e') mantissa = std::move(t.text);
+            if (t.text.back() == 'e' && t.text.find('x') == std::string::npos) mantissa = std::move(t.text);
             else mantissa.clear();
             continue;
         }
@@ -113,7 +113,13 @@ void XReader::readTokens()
             ++depth;
         } else if (t.kind == '+' && !previous.empty()) {
             // The lexer cuts "1e+006" into 1e, + and 006: join a positive exponent again.
-            XToken exponent = tokenizer->next();
+            XToken exponent;
+            try {
+                exponent = tokenizer->next();
+            } catch (const char*) {
+                endBlock();  // the '+' alone ends the block
+                throw;
+            }
             if (exponent.kind == kNumber && exponent.text[0] != '-') {
                 numbers.back() = numberValue(previous + "+" + exponent.text);
             } else {

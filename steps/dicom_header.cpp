@@ -77,11 +77,12 @@ bool DicomReader1::readHeader(const std::string& path, varRef& record)
     const std::string& pathname = path;
     if (log) TRACE(pathname);
 
-    if (!isRegularFile(path)) return rejected();
-    if (reject && !hasDicmMark(path)) return rejected();
+    // Anything but a regular file counts as one that does not open or load.
+    const bool regular = isRegularFile(path);
+    if (reject && !(regular && hasDicmMark(path))) return rejected();
 
     DcmFileFormat file;
-    if (!file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength, ERM_autoDetect).good()) {
+    if (!regular || !file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength, ERM_autoDetect).good()) {
         if (log) TRACE("STATUS WRONG!!!");
         return rejected();
     }

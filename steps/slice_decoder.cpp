@@ -45,7 +45,8 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path)
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
     const auto image = std::make_unique<DicomImage>(path.c_str(), 0UL, 0UL, 0UL);
-    if (image->getStatus() != EIS_Normal) return result;
+    // Colour pixels (when the colour module is loaded) are planes, not samples.
+    if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 
     image->getMinMaxValues(slice.vmin, slice.vmax, 1);
     const DiPixel* pixels = image->getInterData();

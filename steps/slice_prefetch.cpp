@@ -28,7 +28,13 @@ void SlicePrefetch::work()
         if (stopping_ || nextToDecode_ >= count) return;
         const int i = nextToDecode_++;
         lock.unlock();
-        std::unique_ptr<DecodedSlice> slice = decodeSlice(paths_[static_cast<size_t>(i)]);
+        std::unique_ptr<DecodedSlice> slice;
+        try {
+            slice = decodeSlice(paths_[static_cast<size_t>(i)]);
+        } catch (...) {
+            // Nothing may leave a worker: the slice counts as undecodable.
+            slice = std::make_unique<DecodedSlice>();
+        }
         lock.lock();
         results_[static_cast<size_t>(i)] = std::move(slice);
         ready_[static_cast<size_t>(i)] = 1;

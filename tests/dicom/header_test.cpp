@@ -179,6 +179,21 @@ TEST(ReadHeader, LogLinesOfAFile)
     EXPECT_FALSE(reader.readHeader(foreign, r));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               foreign + " pathname\nSTATUS WRONG!!! \"STATUS WRONG!!!\"\n");
+
+    // Entries that are not regular files do not load either; a strict read
+    // drops them at the missing "DICM" mark, silently.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.path()}) {
+        for (bool strict : {false, true}) {
+            reader.reject = strict;
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(reader.readHeader(path, r));
+            EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                      path + " pathname\n" + (strict ? "" : "STATUS WRONG!!! \"STATUS WRONG!!!\"\n"))
+                << path;
+        }
+    }
 }
 
 TEST(ReadHeader, StatusTextAtEveryTenthInstanceNumber)

@@ -108,6 +108,33 @@ TEST(DicomReader, SamplesAreModalityValuePlus32768)
     }
 }
 
+TEST(DicomReader, SamplesIgnoreDisplayInversionAndStorageWidth)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        const char* photometric;
+    };
+    // An inverted grey scale is a matter of display; 8 stored bits still give
+    // 16-bit samples of the modality value.
+    const Case cases[] = {{"MONOCHROME1", 12, "MONOCHROME1"}, {"8 bits stored", 8, "MONOCHROME2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Phantom p = small(1, 3);
+        p.bitsStored = c.bits;
+        p.intercept = -100;
+        p.sphereValue = 100;
+        p.airValue = -50;
+        TempDir dir;
+        for (int z = 0; z < p.slices; ++z)
+            writeSlice(dir / sliceFileName(p, z), p, z, setTag(DCM_PhotometricInterpretation, c.photometric));
+        ReadRun run(request(dir.path()));
+        ASSERT_EQ(run.error, "");
+        ASSERT_EQ(run.sink.events.size(), 5u);
+        expectSamples(p, run.sink, 1);
+    }
+}
+
 TEST(DicomReader, HeadSlicesAndEndOfOneSeries)
 {
     TempDir dir;

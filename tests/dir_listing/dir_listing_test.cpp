@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dir_listing.h"
@@ -100,10 +101,11 @@ TEST_F(DirListingTest, LinksCountAsWhatTheyPointTo)
     fs::create_directory_symlink(root + "/real", root + "/linkdir");
     fs::create_symlink(root + "/f", root + "/linkfile");
     fs::create_symlink(root + "/missing", root + "/dangling");
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);  // probing it must not block
     DirListing l;
     l.refresh(root);
     EXPECT_EQ(l.dirs, (Names{"..", "linkdir", "real"}));
-    EXPECT_EQ(l.files, (Names{"dangling", "f", "linkfile"}));
+    EXPECT_EQ(l.files, (Names{"dangling", "f", "linkfile", "pipe"}));
 }
 
 TEST_F(DirListingTest, MissingPathOrFileGivesEmptyListsButRootsAndCwd)

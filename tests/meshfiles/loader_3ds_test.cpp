@@ -1,5 +1,7 @@
 // 3DS import: lib3ds meshes to mesh records, messages, and broken files.
 #include <gtest/gtest.h>
+#include <lib3ds/file.h>
+#include <lib3ds/mesh.h>
 
 #include "loader_3ds.h"
 #include "meshfiles_3ds_builder.h"
@@ -40,7 +42,109 @@ Loaded loadBytes(const std::string& bytes)
     return l;
 }
 
+// What lib3ds itself makes of the file, read straight from disk.
+struct Lib3dsMeshCopy {
+    std::string name;
+    std::vector<float> ftm, vert;
+    std::vector<int> verti;
+};
+
+std::vector<Lib3dsMeshCopy> lib3dsDirect(const std::string& bytes)
+{
+    ScratchDir dir;
+    writeFile(dir.file("direct.3ds"), bytes);
+    Lib3dsFile* f = lib3ds_file_load(dir.file("direct.3ds").c_str());
+    if (!f) return {};
+    std::vector<Lib3dsMeshCopy> meshes;
+    for (const Lib3dsMesh* m = f->meshes; m; m = m->next) {
+        Lib3dsMeshCopy c;
+        c.name = m->name;
+        for (int i = 0; i < 16; ++i) c.ftm.push_back(m->matrix[i / 4][i % 4]);
+        for (Lib3dsDword k = 0; k < m->points; ++k) c.vert.insert(c.vert.end(), m->pointL[k].pos, m->pointL[k].pos + 3);
+        for (Lib3dsDword k = 0; k < m->faces; ++k) c.verti.insert(c.verti.end(), m->faceL[k].points, m->faceL[k].points + 3);
+        meshes.push_back(c);
+    }
+    lib3ds_file_free(f);
+    return meshes;
+}
+
+// A whole scene as modelling programs write it: scale, ambient light, a
+// material, a light, a camera, meshes with texture coordinates, point flags,
+// face materials and smoothing groups, and a keyframer section.
+std::string richScene(const std::string& extraObjects, uint16_t magic = 0x4d4d)
+{
+    using namespace build3ds;
+    const std::string colour = chunk(0x0010, f32(0.2f) + f32(0.3f) + f32(0.4f));
+    const std::string material =
+        chunk(0xafff, chunk(0xa000, std::string("skin\0", 5)) + chunk(0xa020, chunk(0x0011, "\x10\x20\x30")));
+    const std::string light = chunk(0x4000, std::string("lamp\0", 5) +
+        chunk(0x4600, f32(1) + f32(2) + f32(3) + chunk(0x4610, f32(0) + f32(0) + f32(0) + f32(20) + f32(40))));
+    const std::string camera = chunk(0x4000, std::string("cam\0", 4) + chunk(0x4700, std::string(32, '\0')));
+    std::string points = u16(4);
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) points += f32(v);
+    std::string texels = u16(4);
+    for (int i = 0; i < 8; ++i) texels += f32(0.125f * float(i));
+    std::string matrix;  // a mirror: lib3ds flips the points of such a mesh
+    for (float v : {-1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 5.f, 6.f, 7.f}) matrix += f32(v);
+    const std::string faceMaterial = chunk(0x4130, std::string("skin\0", 5) + u16(2) + u16(0) + u16(1));
+    const std::string smoothing = chunk(0x4150, u32(1) + u32(2));
+    const std::string faces =
+        chunk(0x4120, u16(2) + u16(0) + u16(1) + u16(2) + u16(7) + u16(0) + u16(2) + u16(3) + u16(7) +
+                          faceMaterial + smoothing);
+    const std::string mesh = chunk(0x4000, std::string("body\0", 5) + chunk(0x4010, "") +
+        chunk(0x4100, chunk(0x4110, points) + chunk(0x4111, u16(4) + u16(0) + u16(0) + u16(0) + u16(0)) +
+                          chunk(0x4140, texels) + chunk(0x4160, matrix) + faces + chunk(0x4165, "\x03")));
+    const std::string editor = chunk(0x3d3e, u32(3)) + chunk(0x0100, f32(1)) + chunk(0x2100, colour) + material +
+                               light + camera + mesh + extraObjects;
+    const std::string node = chunk(0xb002, chunk(0xb030, u16(0)) +
+        chunk(0xb010, std::string("body\0", 5) + u16(0) + u16(0) + u16(0xffff)) +
+        chunk(0xb013, f32(0) + f32(0) + f32(0)));
+    const std::string keyframer =
+        chunk(0xb000, chunk(0xb00a, u16(5) + std::string("MAXSCENE\0", 9) + u32(100)) + chunk(0xb008, u32(0) + u32(100)) +
+                          chunk(0xb009, u32(0)) + node);
+    return chunk(magic, chunk(0x0002, u32(3)) + chunk(0x3d3d, editor) + keyframer);
+}
+
 }  // namespace
+
+TEST(Loader3ds, ScenesLoadAsLib3dsReadsThem)
+{
+    using build3ds::chunk;
+    // A second triangle object under one name: lib3ds makes a mesh of each.
+    const std::string twice = chunk(0x4000, std::string("pair\0", 5) +
+        chunk(0x4100, chunk(0x4110, build3ds::u16(1) + std::string(12, '\0'))) +
+        chunk(0x4100, chunk(0x4110, build3ds::u16(2) + std::string(24, '\0'))));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t meshes;
+    };
+    const Case cases[] = {
+        {"scene", richScene(""), 1},
+        {"scene with more objects", richScene(build3ds::object(kTriangle) + build3ds::object(kMoved)), 3},
+        {"two triangle objects in one", richScene(twice), 3},
+        {"project file", richScene(build3ds::object(kTriangle), 0xc23d), 2},
+        {"editor chunk alone", chunk(0x3d3d, build3ds::object(kTriangle)), 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Lib3dsMeshCopy> direct = lib3dsDirect(c.bytes);
+        ASSERT_EQ(direct.size(), c.meshes) << c.name;
+        const Loaded l = loadBytes(c.bytes);
+        ASSERT_EQ(l.error, "") << c.name;
+        ASSERT_EQ(l.tree["meshes"].rNsa().size(), int(direct.size())) << c.name;
+        for (size_t i = 0; i < direct.size(); ++i) {
+            varRef m = l.tree["meshes"][int(i)];
+            EXPECT_EQ(m["name"].rString(), direct[i].name) << c.name;
+            EXPECT_EQ(arrayValues<float>(m, "ftm"), direct[i].ftm) << c.name << " " << direct[i].name;
+            EXPECT_EQ(arrayValues<float>(m, "vert"), direct[i].vert) << c.name << " " << direct[i].name;
+            EXPECT_EQ(arrayValues<int>(m, "verti"), direct[i].verti) << c.name << " " << direct[i].name;
+        }
+    }
+    // The mirrored mesh: lib3ds flips x of its points, the matrix stays as stored.
+    const std::vector<Lib3dsMeshCopy> body = lib3dsDirect(richScene(""));
+    EXPECT_EQ(body[0].ftm, (std::vector<float>{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
+    EXPECT_EQ(body[0].verti, (std::vector<int>{0, 1, 2, 0, 2, 3}));
+}
 
 TEST(Loader3ds, TwoMeshesBecomeTwoRecords)
 {

@@ -226,6 +226,68 @@ TEST(XReader, PositiveExponentsAreReadWhole)
     EXPECT_EQ(arrayValues<float>(p.tree["meshes"][0], "vert"), (std::vector<float>{1e6f, -25.f, 1e-5f, 1.5e38f, 0, 1}));
 }
 
+TEST(XReader, OnlyAPlusRightAfterAnExponentMarkJoins)
+{
+    struct Case {
+        const char* name;
+        std::string coords;      // the numbers of a one-vertex mesh without triangles
+        std::vector<float> vert;  // empty: the block ends early and is dropped
+    };
+    const Case cases[] = {
+        {"positive exponent", "1;1e+006;2;3;;0;", {1e6f, 2, 3}},
+        {"negative exponent", "1;1e-005;2;3;;0;", {1e-5f, 2, 3}},
+        {"plus after a plain number", "1;1+6;2;3;;0;", {}},
+        {"plus after a separator", "1;1e;+6;2;3;;0;", {}},
+        {"minus after the plus", "1;1e+-6;2;3;;0;", {}},
+        {"no digits after the plus", "1;1e+;2;3;;0;", {}},
+        {"hexadecimal number ending in e", "1;0x1e+5;2;3;;0;", {}},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parseText("Mesh m {\n" + c.coords + "\n}\n" + oneTriangleMesh("after"));
+        varRef mesh = p.tree["meshes"][0];
+        EXPECT_EQ(mesh.exists("vert"), !c.vert.empty()) << c.name;
+        if (!c.vert.empty()) {
+            EXPECT_EQ(arrayValues<float>(mesh, "vert"), c.vert) << c.name;
+        }
+        EXPECT_EQ(arrayValues<int>(p.tree["meshes"][1], "verti"), (std::vector<int>{0, 1, 2})) << c.name;
+    }
+    // A plus at the very end still ends the block before the file does.
+    const Parsed atEnd = parseText("Mesh m {\n1;1;2;3;;0;1e+");
+    EXPECT_EQ(atEnd.err, kEnd);
+    EXPECT_EQ(arrayValues<float>(atEnd.tree["meshes"][0], "vert"), (std::vector<float>{1, 2, 3}));
+}
+
+TEST(XReader, EchoOfAWrittenFile)
+{
+    ScratchDir dir;
+    varRef tree = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})});
+    writeX(tree, dir.file("e.x"));
+    std::string out;
+    {
+        CapturedStream o(std::cout);
+        CapturedStream e(std::cerr);
+        varRef back;
+        XReader reader(dir.file("e.x"));
+        reader.parse(back);
+        out = o.text();
+    }
+    const std::string current = "              0 CURRENT[\"FRAMETABS\"].rInt()\n";
+    std::string matrix;
+    for (int i = 0; i < 16; ++i) matrix += i % 5 == 0 ? "              1 pnt[i]\n" : "              0 pnt[i]\n";
+    EXPECT_EQ(out, "xof\ntxt\nHeader\n"
+                   "              3 flt_vec.size()\n"
+                   "}              0 frametabs\n" + current +
+                   "Frame Patient123\n"
+                   "{   FrameTransformMatrix\n" + matrix +
+                   "             16 flt_vec.size()\n"
+                   "}              1 frametabs\n" + current +
+                   "   Mesh Patient-1\n"
+                   "              1 nind\n"
+                   "             15 flt_vec.size()\n"
+                   "}              1 frametabs\n" + current +
+                   "}              0 frametabs\n" + current);
+}
+
 TEST(XReader, FrameNestingIsBounded)
 {
     std::string deepest;
