@@ -108,6 +108,9 @@ private:
     void onHead(varRef& event);
     void onData(varRef& event);
     void onEnd(varRef& event);
+    // "Image Read Error" and "No images Error" unless slices arrived since
+    // `takenBefore` and the store holds some.
+    void requireNewSlices(int64_t takenBefore) const;
     // Slices received after the last head and no end record yet.
     bool streamOpen = false;
     // Slices taken over the store's life.

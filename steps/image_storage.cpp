@@ -92,10 +92,7 @@ void ImageStorage::onEnd(varRef& event)
 {
     endRecord = event;
     streamOpen = false;
-    if (images.empty()) {
-        std::cerr << "Image Read Error";
-        throw "No images Error";
-    }
+    requireNewSlices(-1);  // any slice held counts
     // The geometry is read first, so a bad "bp" leaves the previous one whole.
     varRef& bp = header["bp"];
     const float thick = bp["imageThick"].rFloat();
@@ -130,6 +127,13 @@ void ImageStorage::onEnd(varRef& event)
     }
     const float centre[3] = {volumeCenter[0], volumeCenter[1], volumeCenter[2]};
     setCursorWorld(centre);
+}
+
+void ImageStorage::requireNewSlices(int64_t takenBefore) const
+{
+    if (!images.empty() && slicesTaken != takenBefore) return;
+    std::cerr << "Image Read Error";
+    throw "No images Error";
 }
 
 void ImageStorage::setCursorWorld(const float p[3])

@@ -32,10 +32,7 @@ void ImageStorage::dicomRead(const char* directory, const char* seriesPath, bool
     reader->process(request);
     reader.reset();
 
-    if (images.empty() || slicesTaken == takenBefore) {
-        std::cerr << "Image Read Error";
-        throw "No images Error";
-    }
+    requireNewSlices(takenBefore);
     if (!seriesPath) return;
 
     {

@@ -5,6 +5,7 @@
 
 void ImageStorage::readDump(const char* path)
 {
+    const int64_t takenBefore = slicesTaken;
     {
         BIOfs file(path, false);
         try {
@@ -17,10 +18,8 @@ void ImageStorage::readDump(const char* path)
             // A block that does not read is the end of the file.
         }
     }
-    if (images.empty()) {
-        std::cerr << "Image Read Error";
-        throw "No images Error";
-    }
+    // Slices of an earlier series do not count: this file must bring its own.
+    requireNewSlices(takenBefore);
     if (streamOpen) {
         // The file ends before its end record: finish the series with the
         // slices taken, so geometry, texture and cursor match them.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -25,6 +26,48 @@ std::string dumpText(const varRef& r)
     testing::internal::CaptureStdout();
     r.dump("");
     return testing::internal::GetCapturedStdout();
+}
+
+// A death test's child runs the whole test again: it finds the phantom series
+// the parent wrote through an environment variable.
+struct ChildSharedPhantom {
+    const char* variable;
+    std::unique_ptr<dicomfx::TempDir> own;
+    std::string root;
+    explicit ChildSharedPhantom(const char* name) : variable(name)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (const char* shared = getenv(name)) {
+            root = shared;
+            return;
+        }
+        own = std::make_unique<dicomfx::TempDir>();
+        root = own->path();
+        dicomfx::writePhantomSeries(series(), phantom());
+        setenv(name, root.c_str(), 1);
+    }
+    ~ChildSharedPhantom() { unsetenv(variable); }
+    ChildSharedPhantom(const ChildSharedPhantom&) = delete;
+    ChildSharedPhantom& operator=(const ChildSharedPhantom&) = delete;
+    std::string series() const { return root + "/series"; }
+};
+
+// The body of a death test's child: reads the phantom directory with a series
+// file path. Writing the file ends the process with 0; a thrown text is
+// printed and ends it with 3.
+[[noreturn]] void readWritingTheSeriesFile(const std::string& series, const std::string& file)
+{
+    testGpuContext();
+    ImageStorage writer;
+    writer.entry = 1;
+    writer.reject = false;
+    try {
+        writer.dicomRead(series.c_str(), file.c_str(), false);
+    } catch (const char* text) {
+        fprintf(stderr, "thrown: %s\n", text);
+        exit(3);
+    }
+    exit(4);  // not reached: the write ends the process
 }
 
 struct DirectoryRead {
@@ -99,33 +142,11 @@ TEST(DicomRead, AFailedReadThrowsAndKeepsTheLoadedSeries)
 
 TEST(DicomRead, TheSeriesFileReadsBackAsTheSameSeries)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The writing run is a child process (it ends with exit(0)); it finds the
-    // parent's directory through the environment.
-    const char* shared = getenv("VOLMESH_SERIES_TEST_DIR");
-    std::unique_ptr<dicomfx::TempDir> own;
-    std::string root;
-    if (shared) {
-        root = shared;
-    } else {
-        own = std::make_unique<dicomfx::TempDir>();
-        root = own->path();
-        dicomfx::writePhantomSeries(root + "/series", phantom());
-        setenv("VOLMESH_SERIES_TEST_DIR", root.c_str(), 1);
-    }
-    const std::string series = root + "/series";
-    const std::string file = root + "/series.dump";
-    EXPECT_EXIT(
-        {
-            testGpuContext();
-            ImageStorage writer;
-            writer.entry = 1;
-            writer.reject = false;
-            writer.dicomRead(series.c_str(), file.c_str(), false);
-            exit(3);  // not reached: the write ends the process
-        },
-        testing::ExitedWithCode(0), "");
-    unsetenv("VOLMESH_SERIES_TEST_DIR");
+    // The writing run is a child process (it ends with exit(0)).
+    const ChildSharedPhantom shared("VOLMESH_SERIES_TEST_DIR");
+    const std::string series = shared.series();
+    const std::string file = shared.root + "/series.dump";
+    EXPECT_EXIT(readWritingTheSeriesFile(series, file), testing::ExitedWithCode(0), "");
 
     testGpuContext();
     ImageStorage fromDicom, fromFile;
@@ -152,6 +173,14 @@ TEST(DicomRead, TheSeriesFileReadsBackAsTheSameSeries)
     }
     EXPECT_EQ(fromFile.currentSlice, fromDicom.currentSlice);
     EXPECT_EQ(fromFile.cursorX, fromDicom.cursorX);
+}
+
+TEST(DicomRead, ASeriesFileThatCannotBeWrittenIsAnErrorNotAnExit)
+{
+    const ChildSharedPhantom shared("VOLMESH_UNWRITABLE_TEST_DIR");
+    // A silent failure would end the child with 0, as a written file does.
+    EXPECT_EXIT(readWritingTheSeriesFile(shared.series(), shared.root + "/no such folder/series.dump"),
+                testing::ExitedWithCode(3), "thrown: Write Error");
 }
 
 }  // namespace

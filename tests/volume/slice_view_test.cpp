@@ -64,6 +64,9 @@ TEST(SliceView, WindowAndLevelGiveTheGreyValue)
         {-450, 0, -450, 255},     // window 0: scale 65535, one step is full white
         {-451, 0, -450, 0},
         {0, 2000, 0, 128},
+        // A narrow window shows the half-sample offset: (v - level + 0.5) / window + 0.5.
+        {-450, 4, -450, 159},  // 0.625
+        {-451, 4, -450, 96},   // 0.375
     };
     for (const auto& c : cases) {
         SliceScene scene(uniformSlice(c.value), 96, 64);

@@ -308,6 +308,23 @@ TEST_F(VolumeStore, PickSliceViewScalesBothDirectionsByTheSliceHeight)
 
 // ---- series files ----
 
+// readDump with its output captured: the text thrown and standard error.
+struct DumpRead {
+    std::string thrown, err;
+    DumpRead(ImageStorage& store, const std::string& path)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        try {
+            store.readDump(path.c_str());
+        } catch (const char* text) {
+            thrown = text;
+        }
+        testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+    }
+};
+
 class SeriesFile : public VolumeStore {
 protected:
     void SetUp() override
@@ -403,22 +420,13 @@ TEST_F(SeriesFile, BrokenFilesNeverLeaveAHalfBuiltStore)
         writeSeriesFile(path, s);
         truncateTo(c.keep);
         ImageStorage store;
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        std::string thrown;
-        try {
-            store.readDump(path.c_str());
-        } catch (const char* text) {
-            thrown = text;
-        }
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const DumpRead read(store, path);
         if (c.slices < 0) {
-            EXPECT_EQ(thrown, "No images Error") << c.name;
-            EXPECT_EQ(err, "Image Read Error") << c.name;
+            EXPECT_EQ(read.thrown, "No images Error") << c.name;
+            EXPECT_EQ(read.err, "Image Read Error") << c.name;
             EXPECT_FALSE(store.sliceReady()) << c.name;
         } else {
-            EXPECT_EQ(thrown, "") << c.name;
+            EXPECT_EQ(read.thrown, "") << c.name;
             EXPECT_EQ(store.sliceCount(), c.slices) << c.name;
             EXPECT_TRUE(store.sliceReady()) << c.name;
             EXPECT_EQ(store.halfRange, c.slices / 2) << c.name;
@@ -448,6 +456,27 @@ TEST_F(SeriesFile, GarbageAndMissingFilesAreReadErrors)
         EXPECT_THROW(store.readDump(file.c_str()), const char*) << file;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Image Read Error");
         EXPECT_EQ(store.sliceCount(), 0);
+    }
+}
+
+TEST_F(SeriesFile, AFileWithoutSlicesIsAReadErrorAlsoForALoadedStore)
+{
+    // The slices already held come from an earlier series, not from this file.
+    ImageStorage store;
+    testing::internal::CaptureStdout();
+    feedSeries(store, smallSeries(4));
+    testing::internal::GetCapturedStdout();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a series file";
+    }
+    const std::string missing = "/nonexistent/volmesh/series.dump";
+    for (const std::string& file : {path, missing}) {
+        const DumpRead read(store, file);
+        EXPECT_EQ(read.err, "Image Read Error") << file;
+        EXPECT_EQ(read.thrown, "No images Error") << file;
+        EXPECT_EQ(store.sliceCount(), 4) << file;
+        EXPECT_TRUE(store.sliceReady()) << file;
     }
 }
 
