@@ -95,7 +95,9 @@ TEST(MarchLimit, OneOverTheLimitThrowsTheFactorAndEmptiesTheEnd)
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(thrown, c.factor) << c.limit;
         EXPECT_EQ(end.rNs().size(), 0u);
-        EXPECT_NE(out.find(std::to_string(n) + " size\n"), std::string::npos) << out;
+        char lines[96];
+        std::snprintf(lines, sizeof lines, "%15d size\n%15d size / 3200000\n", n, n / c.limit);
+        EXPECT_NE(out.find(lines), std::string::npos) << out;
     }
 }
 
