@@ -192,11 +192,14 @@ struct BlockReader {
         if (swapped) reverseBytes(reinterpret_cast<char*>(&v), sizeof v);
         return v;
     }
-    // Reads a tag word; sets swapped when it is in the other byte order.
+    // Reads a tag word; sets swapped when it is in the other byte order. A tag
+    // cut short by the end of the data fails like a wrong tag, so each block
+    // kind reports it with its own text.
     bool tag(uint32_t want, bool& swapped)
     {
         uint32_t t = 0;
-        raw(reinterpret_cast<char*>(&t), 4);
+        io.read(reinterpret_cast<char*>(&t), 4);
+        if (!io.good()) return false;
         if (t == want) {
             swapped = false;
             return true;

@@ -52,7 +52,14 @@ std::vector<uint8_t> nested(int levels)
     return inner;
 }
 
-std::vector<uint8_t> richBlock()
+// Where the list's tag lies in richBlock(): after the header, the four key
+// headers and the "bp" block.
+size_t richBlockListTagAt(const varRef& bp)
+{
+    return 16 + (2 + 9) + (6 + 9) + (4 + 9) + (4 + 9) + bp.calcStoreSize();
+}
+
+std::vector<uint8_t> richBlock(size_t* listTagAt = nullptr)
 {
     varRef r;
     r.create(tNameSpace);
@@ -66,6 +73,7 @@ std::vector<uint8_t> richBlock()
     list.push_back(element);
     r.add("meshes", list);
     r.add("bp", element.rNs());
+    if (listTagAt) *listTagAt = richBlockListTagAt(r["bp"]);
     MemoryBIO out;
     r.write(out);
     return out.bytes();
@@ -73,12 +81,17 @@ std::vector<uint8_t> richBlock()
 
 TEST(BadInput, EveryTruncationOfAValidBlockIsAReadError)
 {
-    const auto full = richBlock();
+    size_t listTagAt = 0;
+    const auto full = richBlock(&listTagAt);
     ASSERT_EQ(readError(full), "<read>");
+    ASSERT_EQ(full[listTagAt], 13) << "the list's tag";
     for (size_t n = 0; n < full.size(); ++n) {
         const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<long>(n));
-        EXPECT_EQ(readError(cut), "Read Error") << "cut at " << n;
-        EXPECT_EQ(readError(cut, false), "Read Error") << "cut at " << n << ", size unknown";
+        // A list whose tag is cut off fails on its tag, with the list's own text.
+        const bool inListTag = n >= listTagAt && n < listTagAt + 4;
+        const char* expected = inListTag ? "read error" : "Read Error";
+        EXPECT_EQ(readError(cut), expected) << "cut at " << n;
+        EXPECT_EQ(readError(cut, false), expected) << "cut at " << n << ", size unknown";
     }
 }
 
@@ -93,6 +106,9 @@ TEST(BadInput, ForgedHeadersAreRejected)
         {"namespace tag 12", Bytes().u64(16).u32(12).u32(0).out, "Read Error"},
         {"array tag 11", withArray(Bytes().u32(11).u32(1).u32(1).u32(1).u32(tInt).u32(0)), "Read Error"},
         {"list tag 11", header(1).key("l", tNameSpaceArray).u32(11).u32(0).out, "read error"},
+        {"list tag missing", header(1).key("l", tNameSpaceArray).out, "read error"},
+        {"list tag cut short", header(1).key("l", tNameSpaceArray).u8(13).out, "read error"},
+        {"array tag missing", header(1).key("a", tArray).out, "Read Error"},
         {"negative width", withArray(arrayHeader(-1, 1, 1, tInt)), "Read Error"},
         {"negative depth", withArray(arrayHeader(1, 1, -4, tInt)), "Read Error"},
         {"byte size past 2^31", withArray(arrayHeader(65536, 65536, 1, tFloat)), "Read Error"},
