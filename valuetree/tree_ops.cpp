@@ -12,7 +12,9 @@ void deepCopyItems(std::vector<varRef>& to, const std::vector<varRef>& from);
 void deepCopyEntries(cNameSpace::Map& to, const cNameSpace::Map& from)
 {
     for (const auto& [key, src] : from) {
-        nsEntry entry;
+        // The entry goes in before its children are copied, so a type error
+        // below leaves it in place with what was copied so far.
+        nsEntry& entry = to.emplace_hint(to.end(), key, nsEntry())->second;
         entry.declaredType = src.declaredType;
         if (const varitype* v = src.value.value()) {
             if (v->type == tNameSpace && v->data) {
@@ -25,7 +27,6 @@ void deepCopyEntries(cNameSpace::Map& to, const cNameSpace::Map& from)
                 entry.value = varRef(new varitype(*v));
             }
         }
-        to.emplace_hint(to.end(), key, std::move(entry));
     }
 }
 

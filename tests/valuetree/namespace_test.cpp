@@ -183,6 +183,27 @@ TEST(DeepCopy, ElementThatIsNotANamespaceIsATypeError)
     EXPECT_EQ(thrownText([&] { target.copyFrom(bad); }), "varitype::getv() type error!");
 }
 
+TEST(DeepCopy, TypeErrorMidwayKeepsTheEntriesCopiedSoFar)
+{
+    // "n" holds a list whose one element is not a namespace; "z" comes after it.
+    varRef source = newNs();
+    source.add("a", 1);
+    source.add("n", cNameSpace());
+    source["n"].add("l", cNameSpaceArray());
+    varRef number;
+    number.create(tInt);
+    source["n"]["l"].rNsa().push_back(number);
+    source.add("z", 2);
+
+    varRef target = newNs();
+    target.add("old", 0);
+    EXPECT_EQ(thrownText([&] { target.copyFrom(source); }), "varitype::getv() type error!");
+    EXPECT_EQ(keysOf(target), (std::vector<std::string>{"a", "n"}));
+    EXPECT_EQ(target["a"].rInt(), 1);
+    EXPECT_EQ(keysOf(target["n"]), (std::vector<std::string>{"l"}));
+    EXPECT_EQ(target["n"]["l"].rNsa().size(), 0);
+}
+
 TEST(Merge, UnionWhereThisSideWinsAndNamespacesMergeDeep)
 {
     varRef self = newNs();
