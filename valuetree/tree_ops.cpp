@@ -115,8 +115,11 @@ void cNameSpace::copyFrom(const cNameSpace& other)
     deepCopyEntries(map_, source.map_);
 }
 
-void cNameSpace::merge(const cNameSpace& other)
+void cNameSpace::merge(const cNameSpace& other_)
 {
+    // `other_` may live inside this tree, where the nested merges below rebuild
+    // it: walk a copy that holds its entries.
+    const cNameSpace other(other_);
     cNameSpace result;
     auto a = map_.begin();
     auto b = other.map_.begin();

@@ -232,6 +232,22 @@ TEST(Merge, UnionWhereThisSideWinsAndNamespacesMergeDeep)
     EXPECT_EQ(keysOf(other["n"]), (std::vector<std::string>{"x", "y"}));
 }
 
+TEST(Merge, WithANamespaceOfItsOwnTree)
+{
+    // other is this["n"], which the nested merge of "n" rebuilds.
+    varRef self = newNs();
+    self.add("n", cNameSpace());
+    self["n"].add("n", cNameSpace());
+    self["n"]["n"].add("x", 1);
+    self["n"].add("y", 2);
+
+    self.rNs().merge(self["n"].rNs());
+    EXPECT_EQ(keysOf(self), (std::vector<std::string>{"n", "y"}));
+    EXPECT_EQ(keysOf(self["n"]), (std::vector<std::string>{"n", "x", "y"}));
+    EXPECT_EQ(self["n"]["n"]["x"].rInt(), 1);
+    EXPECT_EQ(self["y"].rInt(), 2);
+}
+
 TEST(Merge, NamespaceAgainstIntKeepsTheNamespace)
 {
     varRef self = newNs();
