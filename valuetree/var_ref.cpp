@@ -1,5 +1,7 @@
 #include "value_tree.h"
 
+#include <utility>
+
 varRef::varRef(const varRef& other) : holder_(other.holder_)
 {
     if (holder_) ++holder_->count;
@@ -78,8 +80,11 @@ varitype::varitype(const varitype& other)
 varitype& varitype::operator=(const varitype& other)
 {
     if (&other == this) return *this;
+    // Copy first: `other` may live inside the payload that clear() frees.
+    varitype copy(other);
     clear();
-    copyPayload(other);
+    std::swap(type, copy.type);
+    std::swap(data, copy.data);
     return *this;
 }
 

@@ -186,6 +186,28 @@ TEST(ValueCopy, ClearLeavesEmptyWithoutPayload)
     EXPECT_EQ(copy.data, nullptr);
 }
 
+TEST(ValueCopy, AssigningAValueFromInsideItsOwnPayload)
+{
+    // The namespace's entry "k" is only held by the namespace being replaced.
+    varRef r;
+    r.create(tNameSpace);
+    r.add("k", std::string("inner"));
+    varitype* outer = r.value();
+    *outer = *r["k"].value();
+    ASSERT_EQ(outer->type, unsigned(tString));
+    EXPECT_EQ(r.rString(), "inner");
+
+    varitype list{cNameSpaceArray()};
+    varRef element;
+    element.create(tNameSpace);
+    element.add("v", 3);
+    static_cast<cNameSpaceArray*>(list.data)->push_back(element);
+    element = varRef();
+    list = *(*static_cast<cNameSpaceArray*>(list.data))[0].value();
+    ASSERT_EQ(list.type, unsigned(tNameSpace));
+    EXPECT_EQ(list.getv<cNameSpace>()["v"].rInt(), 3);
+}
+
 TEST(AlignedBlocks, ZeroedAndAlignedForEverySize)
 {
     for (int n : {0, 1, 31, 32, 33, 1000, 1 << 20}) {
