@@ -156,7 +156,13 @@ public:
 
     cNameSpace() = default;
     cNameSpace(const cNameSpace& other) = default;  // shares entry handles
-    cNameSpace& operator=(const cNameSpace& other) = default;
+    // Shares other's entry handles; other may live inside this namespace.
+    cNameSpace& operator=(const cNameSpace& other)
+    {
+        Map held(other.map_);
+        map_.swap(held);
+        return *this;
+    }
     ~cNameSpace() = default;
 
     void clear() { map_.clear(); }
@@ -195,7 +201,13 @@ class cNameSpaceArray {
 public:
     cNameSpaceArray() = default;
     cNameSpaceArray(const cNameSpaceArray& other) = default;  // shares element handles
-    cNameSpaceArray& operator=(const cNameSpaceArray& other) = default;
+    // Shares other's element handles; other may live inside one of our elements.
+    cNameSpaceArray& operator=(const cNameSpaceArray& other)
+    {
+        std::vector<varRef> held(other.items_);
+        items_.swap(held);
+        return *this;
+    }
     ~cNameSpaceArray() = default;
 
     void copyFrom(const cNameSpaceArray& other);

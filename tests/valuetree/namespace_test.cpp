@@ -159,6 +159,36 @@ TEST(DeepCopy, CopyFromOwnChildDoesNotUseFreedData)
     EXPECT_EQ(list[1]["w"].rInt(), 4);
 }
 
+TEST(SharingAssignment, FromAContainerInsideTheTarget)
+{
+    // The only holder of the source is the container being assigned to.
+    cNameSpace ns;
+    cNameSpace inner;
+    inner.add("a", 1, true);
+    ns.add("k", inner, true);
+    inner.clear();
+    ns = ns["k"].rNs();
+    EXPECT_EQ(ns.size(), 1u);
+    EXPECT_EQ(ns["a"].rInt(), 1);
+
+    cNameSpaceArray list;
+    varRef element = newNs();
+    element.add("inner", cNameSpaceArray());
+    element["inner"].rNsa().push_back(newNs());
+    element["inner"][0].add("w", 4);
+    list.push_back(element);
+    element = varRef();
+    list = list[0]["inner"].rNsa();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0]["w"].rInt(), 4);
+
+    // Sharing, not copying.
+    cNameSpaceArray other;
+    other = list;
+    other[0]["w"].rInt() = 5;
+    EXPECT_EQ(list[0]["w"].rInt(), 5);
+}
+
 TEST(DeepCopy, AssignMakesIndependentElements)
 {
     cNameSpace prototype;
