@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -152,6 +153,35 @@ TEST_F(SocketTest, CountsAndClosedPeer)
     char more[8];
     EXPECT_EQ(client.recvAll(more, 8), -1);
     EXPECT_EQ(thrownText([&] { client.read(more, 8); }), "read error");
+}
+
+TEST_F(SocketTest, TraceLinesOfConnectAcceptAdoptAndClose)
+{
+    // The kernel completes the connection before accept, so one thread will do.
+    const auto traced = [](long value, const std::string& text) {
+        std::ostringstream line;
+        line << std::setw(15) << value << " " << text << "\n";
+        return line.str();
+    };
+    const std::string closing = "go close socket \"go close socket\"\n";
+    CaptureCout cout;
+    std::string expected;
+    {
+        USock client("127.0.0.1", port);
+        ASSERT_TRUE(client.isReady());
+        expected += traced(0, "res");
+        const SOCKET accepted = server->Accept();
+        ASSERT_GT(int(accepted), 0);
+        expected += "  accept income \"accept income\"\n";
+        {
+            USock connection(accepted);
+            EXPECT_TRUE(connection.isReady());
+            expected += traced(accepted, "m_Sock");
+        }
+        expected += closing + traced(accepted, "m_Sock");
+        expected += closing + traced(client.socket(), "m_Sock");
+    }
+    EXPECT_EQ(cout.text(), expected);
 }
 
 TEST_F(SocketTest, SecondServerOnTheSamePortIsABindError)
