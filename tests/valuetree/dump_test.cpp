@@ -78,6 +78,38 @@ TEST(Dump, UnsetEntriesAndUnknownDeclaredTypes)
     EXPECT_EQ(dumped(r, ""), "e <tEmpty> = \nu <tUnknown> = \nw <tUnknown> = \nz <tUnknown> = \n");
 }
 
+TEST(Dump, ContainerOfTheWrongTypeStopsAfterItsLine)
+{
+    const struct {
+        const char* what;
+        void (*spoil)(varRef&);
+        const char* lines;
+    } cases[] = {
+        {"namespace holding an int", [](varRef& r) { r["b"].create(tInt); },
+         "a <tInt> = 1\nb <tNameSpace> = 0\n"},
+        {"list holding an int", [](varRef& r) { r["l"].create(tInt); },
+         "a <tInt> = 1\nb <tNameSpace> = \nl <tNameSpaceArray> = 0\n"},
+        {"list element not a namespace",
+         [](varRef& r) {
+             varRef number;
+             number.create(tInt);
+             r["l"].rNsa().push_back(number);
+         },
+         "a <tInt> = 1\nb <tNameSpace> = \nl <tNameSpaceArray> = \n++++size =1\n++++[0]\n"},
+    };
+    for (const auto& c : cases) {
+        varRef r = newNs();
+        r.add("a", 1);
+        r.add("b", cNameSpace());
+        r.add("l", cNameSpaceArray());
+        r.add("z", 2);
+        c.spoil(r);
+        CaptureCout cout;
+        EXPECT_EQ(thrownText([&] { r.dump(""); }), "varitype::getv() type error!") << c.what;
+        EXPECT_EQ(cout.text(), c.lines) << c.what;
+    }
+}
+
 TEST(ValuePrinting, EachScalarType)
 {
     const struct {
