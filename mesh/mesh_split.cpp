@@ -48,6 +48,32 @@ void traceRecordCount(const varRef& root)
     traceNamed(root["meshes"].rNsa().size(), "root[\"meshes\"].rNsa().size()");
 }
 
+// The first record's vertices and triangles with the triangles' connected sets;
+// "verti" is held here because the split may replace it in the record.
+struct SplitInput {
+    varRef record;
+    varRef verti;
+    TripleRows<float> vert;
+    const int* triangles;
+    int triangleCount;
+    TriangleSets sets;
+};
+
+void readSplitInput(const varRef& record, const char* setCountLabel, SplitInput& in)
+{
+    in.record = record;
+    in.vert = floatRows(record, "vert");
+    in.verti = record["verti"];
+    const TripleRows<int> faces = intRows(in.verti.rCa());
+    in.triangles = faces.data;
+    in.triangleCount = faces.count;
+    {
+        ScopeTimer timer("index count");
+        in.sets.build(in.triangles, in.triangleCount, in.vert.count);
+    }
+    traceNamed(in.sets.setCount, setCountLabel);
+}
+
 }  // namespace
 
 void xr_split_objects_recreate(varRef& root)
@@ -56,19 +82,12 @@ void xr_split_objects_recreate(varRef& root)
     ScopeTimer whole("xr_split_objects");
     cNameSpaceArray& meshes = root["meshes"].rNsa();
     if (meshes.size() == 0) return;
-    varRef record0 = meshes[0];
-    const int vertexCount = floatRows(record0, "vert").count;
-    varRef oldVerti = record0["verti"];
-    const TripleRows<int> oldRows = intRows(oldVerti.rCa());
-    const int triangleCount = oldRows.count;
-    const int* triangles = oldRows.data;
-
-    TriangleSets sets;
-    {
-        ScopeTimer timer("index count");
-        sets.build(triangles, triangleCount, vertexCount);
-    }
-    traceNamed(sets.setCount, "rSize");
+    SplitInput in;
+    readSplitInput(meshes[0], "rSize", in);
+    varRef& record0 = in.record;
+    const int triangleCount = in.triangleCount;
+    const int* triangles = in.triangles;
+    TriangleSets& sets = in.sets;
 
     std::vector<int> partOfTriangle(static_cast<size_t>(triangleCount));
     std::vector<Part> parts;
@@ -129,19 +148,13 @@ void xr_split_objects(varRef& root)
     ScopeTimer whole("xr_split_objects");
     cNameSpaceArray& meshes = root["meshes"].rNsa();
     if (meshes.size() == 0) return;
-    const varRef record0 = meshes[0];
-    const TripleRows<float> vert = floatRows(record0, "vert");
+    SplitInput in;
+    readSplitInput(meshes[0], "ciMamnager.size()", in);
+    const TripleRows<float>& vert = in.vert;
     const int vertexCount = vert.count;
-    const TripleRows<int> faces = intRows(record0, "verti");
-    const int triangleCount = faces.count;
-    const int* triangles = faces.data;
-
-    TriangleSets sets;
-    {
-        ScopeTimer timer("index count");
-        sets.build(triangles, triangleCount, vertexCount);
-    }
-    traceNamed(sets.setCount, "ciMamnager.size()");
+    const int triangleCount = in.triangleCount;
+    const int* triangles = in.triangles;
+    TriangleSets& sets = in.sets;
 
     // Each used vertex belongs to exactly one part; walking the vertices in
     // index order numbers them within their part in their old relative order.

@@ -52,19 +52,26 @@ template <class Spread> void spreadOverTriangles(int n, const int* triangles, in
     }
 }
 
-}  // namespace
-
-void accumulateFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
+// Each triangle's face normal (unit length when asked) added to its three corners.
+void addFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals, bool unit)
 {
     zeroRows(normals, n);
     for (int i = 0; i < m; ++i) {
         const int* t = triangles + 3 * size_t(i);
         float f[3];
         faceNormal(positions, t, f);
+        if (unit) normalizeVector(f);
         addRow(normals, t[0], f);
         addRow(normals, t[1], f);
         addRow(normals, t[2], f);
     }
+}
+
+}  // namespace
+
+void accumulateFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
+{
+    addFaceNormals(positions, n, triangles, m, normals, false);
 }
 
 void sumTriangleNeighbours(int n, const int* triangles, int m, float* normals)
@@ -98,15 +105,6 @@ void sumNeighbourCornersNormalized(int n, const int* triangles, int m, float* no
 
 void accumulateUnitFaceNormals(const float* positions, int n, const int* triangles, int m, float* normals)
 {
-    zeroRows(normals, n);
-    for (int i = 0; i < m; ++i) {
-        const int* t = triangles + 3 * size_t(i);
-        float f[3];
-        faceNormal(positions, t, f);
-        normalizeVector(f);
-        addRow(normals, t[0], f);
-        addRow(normals, t[1], f);
-        addRow(normals, t[2], f);
-    }
+    addFaceNormals(positions, n, triangles, m, normals, true);
     normalizeRows(normals, n);
 }

@@ -66,7 +66,11 @@ varRef makeSeriesEnd()
 
 void feedSeries(ImageStorage& store, const TestSeries& s)
 {
-    varRef head = makeSeriesHead(s);
+    feedSeries(store, s, makeSeriesHead(s));
+}
+
+void feedSeries(ImageStorage& store, const TestSeries& s, varRef head)
+{
     store.process(head);
     for (int z = 0; z < s.slices; ++z) {
         varRef slice = makeSeriesSlice(s, z);

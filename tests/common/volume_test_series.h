@@ -25,5 +25,7 @@ varRef makeSeriesSlice(const TestSeries& s, int z);
 varRef makeSeriesEnd();
 // Head, slices and end record into the store.
 void feedSeries(ImageStorage& store, const TestSeries& s);
+// The same with a head of the caller's making.
+void feedSeries(ImageStorage& store, const TestSeries& s, varRef head);
 // The series file of s: head without "entries", slices, end record.
 void writeSeriesFile(const std::string& path, const TestSeries& s);

@@ -112,13 +112,7 @@ TEST_F(VolumeStore, TheOriginStopsAtTheFirstMissingPosition)
         varRef head = makeSeriesHead(s);
         head["bp"].remove(c.missing, false);
         testing::internal::CaptureStdout();
-        store.process(head);
-        for (int z = 0; z < s.slices; ++z) {
-            varRef slice = makeSeriesSlice(s, z);
-            store.process(slice);
-        }
-        varRef end = makeSeriesEnd();
-        store.process(end);
+        feedSeries(store, s, head);
         testing::internal::GetCapturedStdout();
         EXPECT_FLOAT_EQ(store.voxelToWorld[12], c.x) << c.missing;
         EXPECT_FLOAT_EQ(store.voxelToWorld[13], c.y) << c.missing;
