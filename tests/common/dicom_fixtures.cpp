@@ -199,19 +199,6 @@ std::vector<std::string> writePhantomSeries(const std::string& dir, const Phanto
     return paths;
 }
 
-TempDir::TempDir()
-{
-    char pattern[] = "/tmp/volmesh_dicom_XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 void writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -2,6 +2,8 @@
 // pieces to build broken or unusual files from it.
 #pragma once
 
+#include "temp_dir.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,19 +52,7 @@ std::string sliceFileName(const Phantom& p, int z);
 // Writes every slice into dir (created when missing); paths in slice order.
 std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p);
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ::TempDir;
 
 // Helpers for broken files.
 void writeTextFile(const std::string& path, const std::string& text);

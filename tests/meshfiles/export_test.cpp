@@ -197,8 +197,8 @@ TEST(ReformatMeshClearRoot, CopiesEveryRecordAndReplacesTheSource)
 
 TEST(SaveAs, WritesTheJunkSetIntoTheWorkingDirectory)
 {
-    ScratchDir dir;
-    WorkingDirectory cwd(dir.file(""));
+    TempDir dir;
+    WorkingDirectory cwd((dir / ""));
     varRef root = meshTree({junk(meshRecord(numberedVertices(8), {7, 2, 5}), 1),
                             junk(meshRecord(numberedVertices(3), {0, 1, 2}), 0)});
     std::string out;
@@ -208,11 +208,11 @@ TEST(SaveAs, WritesTheJunkSetIntoTheWorkingDirectory)
         SaveAsObj(root);
         out = capture.text();
     }
-    const std::string x = readFile(dir.file("res.x"));
+    const std::string x = readFile((dir / "res.x"));
     EXPECT_NE(x.find("Mesh Patient-1 {\n3;\n2;20;200;,\n5;50;500;,\n7;70;700;;\n1;\n3;2,0,1;;\n} \n} \n"),
               std::string::npos) << x;
     EXPECT_EQ(x.find("Patient-2"), std::string::npos);
-    EXPECT_EQ(readFile(dir.file("res.obj")), "g patient1 \nv 2 20 200 \nv 5 50 500 \nv 7 70 700 \nf 3 1 2 \n");
+    EXPECT_EQ(readFile((dir / "res.obj")), "g patient1 \nv 2 20 200 \nv 5 50 500 \nv 7 70 700 \nf 3 1 2 \n");
     EXPECT_NE(out.find("          maked \"maked\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("SaveAsX::"), std::string::npos);
     EXPECT_NE(out.find("SaveAsObj::"), std::string::npos);
@@ -223,14 +223,14 @@ TEST(SaveAs, WritesTheJunkSetIntoTheWorkingDirectory)
         CapturedStream capture(std::cout);
         SaveAsX(root);
     }
-    const std::string again = readFile(dir.file("res.x"));
+    const std::string again = readFile((dir / "res.x"));
     EXPECT_EQ(again.substr(again.size() - 7), "\t\t\t\n} \n") << again;
 }
 
 TEST(SaveAs, NeverThrows)
 {
-    ScratchDir dir;
-    WorkingDirectory cwd(dir.file(""));
+    TempDir dir;
+    WorkingDirectory cwd((dir / ""));
     varRef broken;
     broken.create(tNameSpace);
     broken.add("meshes", 5);
@@ -241,8 +241,8 @@ TEST(SaveAs, NeverThrows)
 
 TEST(SaveAs, ExportedFileLoadsBackToTheCopies)
 {
-    ScratchDir dir;
-    WorkingDirectory cwd(dir.file(""));
+    TempDir dir;
+    WorkingDirectory cwd((dir / ""));
     std::vector<float> wide;
     std::vector<int> faces;
     for (int i = 0; i < 50; ++i) {

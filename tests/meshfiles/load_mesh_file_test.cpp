@@ -48,14 +48,14 @@ std::string nestedFrames(int levels)
 
 TEST(LoadMeshFile, ValueTreeFileLoadsSilently)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({meshRecord({1, 2, 3}, {0, 0, 0})});
     tree.add("name", "saved");
     {
-        BIOfs io(dir.file("m.vt").c_str(), true);
+        BIOfs io((dir / "m.vt").c_str(), true);
         tree.write(io);
     }
-    const Load l = load(dir.file("m.vt"));
+    const Load l = load((dir / "m.vt"));
     EXPECT_EQ(l.err, "");
     EXPECT_EQ(l.thrown, "");
     EXPECT_EQ(l.root["name"].rString(), "saved");
@@ -64,19 +64,19 @@ TEST(LoadMeshFile, ValueTreeFileLoadsSilently)
 
 TEST(LoadMeshFile, ThreeDsFileLoadsWithoutMessages)
 {
-    ScratchDir dir;
-    writeFile(dir.file("m.3ds"), build3ds::file({{"box", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {}}}));
-    const Load l = load(dir.file("m.3ds"));
+    TempDir dir;
+    writeFile((dir / "m.3ds"), build3ds::file({{"box", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {}}}));
+    const Load l = load((dir / "m.3ds"));
     EXPECT_EQ(l.err, "");
     EXPECT_EQ(l.root["meshes"][0]["name"].rString(), "box");
 }
 
 TEST(LoadMeshFile, DirectXFileAfterTheFailed3dsAttempt)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})});
-    writeX(tree, dir.file("m.x"));
-    const Load l = load(dir.file("m.x"));
+    writeX(tree, (dir / "m.x"));
+    const Load l = load((dir / "m.x"));
     EXPECT_EQ(l.err, std::string(k3dsFailed) + kXEnd);
     EXPECT_EQ(l.thrown, "");
     EXPECT_EQ(l.root["name"].rString(), "Patient123");
@@ -92,10 +92,10 @@ TEST(LoadMeshFile, DescendsIntoFirstFrames)
     };
     // The descent checks ten times; a mesh deeper than that is not reached.
     const Case cases[] = {{0, "ROOT", true}, {2, "f2", true}, {10, "f10", true}, {11, "f10", false}};
-    ScratchDir dir;
+    TempDir dir;
     for (const Case& c : cases) {
-        writeFile(dir.file("n.x"), nestedFrames(c.levels));
-        const Load l = load(dir.file("n.x"));
+        writeFile((dir / "n.x"), nestedFrames(c.levels));
+        const Load l = load((dir / "n.x"));
         EXPECT_EQ(l.thrown, "") << c.levels;
         EXPECT_EQ(l.root["name"].rString(), c.rootName) << c.levels;
         EXPECT_EQ(l.root.exists("meshes"), c.hasMeshes) << c.levels;
@@ -104,21 +104,21 @@ TEST(LoadMeshFile, DescendsIntoFirstFrames)
 
 TEST(LoadMeshFile, PathsWithoutMeshesThrow)
 {
-    ScratchDir dir;
-    writeFile(dir.file("empty.3ds"), build3ds::file({}));
-    writeFile(dir.file("text.txt"), "hello world\n");
-    writeFile(dir.file("frame.x"), "Frame only { }\n");
+    TempDir dir;
+    writeFile((dir / "empty.3ds"), build3ds::file({}));
+    writeFile((dir / "text.txt"), "hello world\n");
+    writeFile((dir / "frame.x"), "Frame only { }\n");
     struct Case {
         const char* name;
         std::string path;
         std::string err;
     };
     const Case cases[] = {
-        {"3DS without meshes", dir.file("empty.3ds"), ""},
-        {"directory", dir.file(""), std::string(k3dsFailed) + kXEnd},
-        {"plain text", dir.file("text.txt"), std::string(k3dsFailed) + kXEnd},
-        {"frame without meshes", dir.file("frame.x"), std::string(k3dsFailed) + kXEnd},
-        {"missing file", dir.file("none"), "Error: ***ERROR***\nFile don't exist: \n\n" + std::string(kXEnd)},
+        {"3DS without meshes", (dir / "empty.3ds"), ""},
+        {"directory", (dir / ""), std::string(k3dsFailed) + kXEnd},
+        {"plain text", (dir / "text.txt"), std::string(k3dsFailed) + kXEnd},
+        {"frame without meshes", (dir / "frame.x"), std::string(k3dsFailed) + kXEnd},
+        {"missing file", (dir / "none"), "Error: ***ERROR***\nFile don't exist: \n\n" + std::string(kXEnd)},
     };
     for (const Case& c : cases) {
         const Load l = load(c.path);

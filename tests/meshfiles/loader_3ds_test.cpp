@@ -27,13 +27,13 @@ struct Loaded {
 
 Loaded loadBytes(const std::string& bytes)
 {
-    ScratchDir dir;
-    writeFile(dir.file("m.3ds"), bytes);
+    TempDir dir;
+    writeFile((dir / "m.3ds"), bytes);
     Loaded l;
     l.tree.create(tNameSpace);
     CapturedStream out(std::cout);
     try {
-        Loader3ds loader(dir.file("m.3ds"));
+        Loader3ds loader((dir / "m.3ds"));
         l.result = loader.load(l.tree);
     } catch (const char* m) {
         l.error = m;
@@ -51,9 +51,9 @@ struct Lib3dsMeshCopy {
 
 std::vector<Lib3dsMeshCopy> lib3dsDirect(const std::string& bytes)
 {
-    ScratchDir dir;
-    writeFile(dir.file("direct.3ds"), bytes);
-    Lib3dsFile* f = lib3ds_file_load(dir.file("direct.3ds").c_str());
+    TempDir dir;
+    writeFile((dir / "direct.3ds"), bytes);
+    Lib3dsFile* f = lib3ds_file_load((dir / "direct.3ds").c_str());
     if (!f) return {};
     std::vector<Lib3dsMeshCopy> meshes;
     for (const Lib3dsMesh* m = f->meshes; m; m = m->next) {

@@ -63,10 +63,10 @@ TEST(NumberFormat, AgreesWithCLibraryOnRandomFloats)
 
 TEST(WriteX, OneMeshFileHasTheExactLines)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({unitTriangle()});
-    writeX(tree, dir.file("a.x"));
-    EXPECT_EQ(readFile(dir.file("a.x")),
+    writeX(tree, (dir / "a.x"));
+    EXPECT_EQ(readFile((dir / "a.x")),
               kXHead + "Mesh Patient-1 {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n} \n} \n");
 }
 
@@ -92,60 +92,60 @@ TEST(WriteX, LayoutCases)
         {"two meshes numbered", meshTree({meshRecord({5, 5, 5}, {}), meshRecord({6, 6, 6}, {})}),
          "Mesh Patient-1 {\n1;\n5;5;5;;\n0;\n} \nMesh Patient-2 {\n1;\n6;6;6;;\n0;\n} \n} \n"},
     };
-    ScratchDir dir;
+    TempDir dir;
     for (const Case& c : cases) {
         varRef tree = c.tree;
-        writeX(tree, dir.file("c.x"));
-        EXPECT_EQ(readFile(dir.file("c.x")), kXHead + c.body) << c.name;
+        writeX(tree, (dir / "c.x"));
+        EXPECT_EQ(readFile((dir / "c.x")), kXHead + c.body) << c.name;
     }
 }
 
 TEST(WriteX, ReplacesAnExistingFile)
 {
-    ScratchDir dir;
-    writeFile(dir.file("r.x"), std::string(100000, 'z'));
+    TempDir dir;
+    writeFile((dir / "r.x"), std::string(100000, 'z'));
     varRef tree = meshTree({});
-    writeX(tree, dir.file("r.x"));
-    EXPECT_EQ(readFile(dir.file("r.x")), kXHead + "} \n");
+    writeX(tree, (dir / "r.x"));
+    EXPECT_EQ(readFile((dir / "r.x")), kXHead + "} \n");
 }
 
 TEST(WriteX, MissingKeyThrowsAndKeepsTheLinesWritten)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef noFaces;
     noFaces.create(tNameSpace);
     addFloatRows(noFaces, "vert", {1, 2, 3});
     varRef tree = meshTree({unitTriangle(), noFaces});
-    EXPECT_ANY_THROW(writeX(tree, dir.file("p.x")));
-    const std::string text = readFile(dir.file("p.x"));
+    EXPECT_ANY_THROW(writeX(tree, (dir / "p.x")));
+    const std::string text = readFile((dir / "p.x"));
     EXPECT_EQ(text, kXHead + "Mesh Patient-1 {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n} \n"
                              "Mesh Patient-2 {\n1;\n1;2;3;;\n");
 }
 
 TEST(Writers, ArraysTooSmallForTheirRowsAreRejected)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef narrow;
     narrow.create(tNameSpace);
     narrow.add("vert", cArray(tFloat, 1, 1000, 1));  // 1000 rows but only 1000 values
     addIntRows(narrow, "verti", {});
     varRef tree = meshTree({narrow});
-    EXPECT_ANY_THROW(writeX(tree, dir.file("n.x")));
-    EXPECT_ANY_THROW(writeObj(tree, dir.file("n.obj")));
+    EXPECT_ANY_THROW(writeX(tree, (dir / "n.x")));
+    EXPECT_ANY_THROW(writeObj(tree, (dir / "n.obj")));
     varRef wrongType = meshRecord({}, {});
     wrongType.remove("verti");
     wrongType.add("verti", cArray(tFloat, 3, 1, 1));
     varRef tree2 = meshTree({wrongType});
-    EXPECT_ANY_THROW(writeX(tree2, dir.file("n.x")));
+    EXPECT_ANY_THROW(writeX(tree2, (dir / "n.x")));
 }
 
 TEST(Writers, UnopenablePathWritesNothingAndDoesNotThrow)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({unitTriangle()});
-    EXPECT_NO_THROW(writeX(tree, dir.file("missing/dir/a.x")));
-    EXPECT_NO_THROW(writeObj(tree, dir.file("missing/dir/a.obj")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_NO_THROW(writeX(tree, (dir / "missing/dir/a.x")));
+    EXPECT_NO_THROW(writeObj(tree, (dir / "missing/dir/a.obj")));
+    EXPECT_FALSE(std::filesystem::exists((dir / "missing")));
 }
 
 TEST(WriteObj, LayoutCases)
@@ -165,11 +165,11 @@ TEST(WriteObj, LayoutCases)
          "g patient2 \nv 0 0 1 \nv 0.25 0 1 \nf 5 4 5 \n"},
         {"no triangles", meshTree({meshRecord({1, 2, 3}, {})}), "g patient1 \nv 1 2 3 \n"},
     };
-    ScratchDir dir;
+    TempDir dir;
     for (const Case& c : cases) {
         varRef tree = c.tree;
-        writeObj(tree, dir.file("c.obj"));
-        EXPECT_EQ(readFile(dir.file("c.obj")), c.text) << c.name;
+        writeObj(tree, (dir / "c.obj"));
+        EXPECT_EQ(readFile((dir / "c.obj")), c.text) << c.name;
     }
 }
 
@@ -180,10 +180,10 @@ TEST(WriteObj, NormalNumbersFollowTheNormalLines)
     varRef b = meshRecord({0, 0, 2}, {0, 0, 0});
     varRef c = meshRecord({0, 0, 3}, {0, 0, 0});
     addFloatRows(c, "norm", {1, 0, 0});
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({a, b, c});
-    writeObj(tree, dir.file("n.obj"));
-    EXPECT_EQ(readFile(dir.file("n.obj")),
+    writeObj(tree, (dir / "n.obj"));
+    EXPECT_EQ(readFile((dir / "n.obj")),
               "g patient1 \nv 0 0 0 \nv 1 0 0 \nv 0 1 0 \nvn 0 0 1 \nvn 0 0 1 \nvn 0 0 1 \n"
               "f 1//1 2//2 3//3 \n"
               "g patient2 \nv 0 0 2 \nf 4 4 4 \n"

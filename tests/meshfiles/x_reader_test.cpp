@@ -40,19 +40,19 @@ std::string oneTriangleMesh(const std::string& name)
 
 TEST(XReader, ReadsBackWhatWriteXWrote)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef a = meshRecord({0.1f, 2, -0.5f, 1234567.f, 1e-5f, 3}, {0, 1, 1, 1, 1, 0});
     addFloatRows(a, "norm", {0, 0, 1, 0.5f, 0.25f, -1});
     varRef b = meshRecord({7, 8, 9, 1, 1, 1, 2, 2, 2, 3, 3, 3}, {3, 2, 1, 0, 1, 2});
     varRef tree = meshTree({a, b});
-    writeX(tree, dir.file("t.x"));
+    writeX(tree, (dir / "t.x"));
 
     varRef back;
     std::string out, err;
     {
         CapturedStream o(std::cout);
         CapturedStream e(std::cerr);
-        XReader reader(dir.file("t.x"));
+        XReader reader((dir / "t.x"));
         reader.parse(back);
         out = o.text();
         err = e.text();
@@ -259,15 +259,15 @@ TEST(XReader, OnlyAPlusRightAfterAnExponentMarkJoins)
 
 TEST(XReader, EchoOfAWrittenFile)
 {
-    ScratchDir dir;
+    TempDir dir;
     varRef tree = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})});
-    writeX(tree, dir.file("e.x"));
+    writeX(tree, (dir / "e.x"));
     std::string out;
     {
         CapturedStream o(std::cout);
         CapturedStream e(std::cerr);
         varRef back;
-        XReader reader(dir.file("e.x"));
+        XReader reader((dir / "e.x"));
         reader.parse(back);
         out = o.text();
     }
