@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "value_tree.h"
@@ -53,15 +52,3 @@ public:
     const char* className() const override { return "CPUBase"; }
 };
 
-// Prints the operation's name and its elapsed milliseconds when it goes out of scope.
-class ScopeTimer {
-public:
-    explicit ScopeTimer(const char* name);
-    ~ScopeTimer();
-    ScopeTimer(const ScopeTimer&) = delete;
-    ScopeTimer& operator=(const ScopeTimer&) = delete;
-
-private:
-    clock_t start;
-    char name[256];
-};

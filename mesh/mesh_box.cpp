@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "mesh_rows.h"
-#include "step_chain.h"
+#include "scope_timer.h"
 
 namespace {
 

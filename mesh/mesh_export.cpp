@@ -6,8 +6,8 @@
 
 #include "mesh_rows.h"
 #include "mesh_writers.h"
-#include "mess_box.h"
-#include "step_chain.h"
+#include "mess_report.h"
+#include "scope_timer.h"
 #include "trace.h"
 #include "vertex_weld.h"
 

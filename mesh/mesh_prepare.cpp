@@ -7,7 +7,7 @@
 #include "mesh_rows.h"
 #include "mesh_split.h"
 #include "mesh_storage.h"
-#include "step_chain.h"
+#include "scope_timer.h"
 #include "triangle_sets.h"
 #include "vertex_normals.h"
 #include "vertex_weld.h"

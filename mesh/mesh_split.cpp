@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mesh_rows.h"
-#include "step_chain.h"
+#include "scope_timer.h"
 #include "trace_named.h"
 #include "triangle_sets.h"
 

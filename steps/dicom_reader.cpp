@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dicom_codecs.h"
-#include "mess_box.h"
+#include "mess_report.h"
 #include "record_keys.h"
 #include "slice_prefetch.h"
 #include "trace.h"

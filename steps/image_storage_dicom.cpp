@@ -5,6 +5,7 @@
 
 #include "bio.h"
 #include "image_storage.h"
+#include "scope_timer.h"
 #include "step_factories.h"
 #include "trace.h"
 

@@ -23,15 +23,3 @@ void StepBase::onEnd(varRef& event)
               << static_cast<float>(elapsedUs * 0.000001) << " sec \n";
     passOn(event);
 }
-
-ScopeTimer::ScopeTimer(const char* name_) : start(clock())
-{
-    std::strncpy(name, name_ ? name_ : "", sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-}
-
-ScopeTimer::~ScopeTimer()
-{
-    const long ms = static_cast<long>((clock() - start) * 1000 / CLOCKS_PER_SEC);
-    std::cout << name << " time " << ms << " ms\n" << std::flush;
-}

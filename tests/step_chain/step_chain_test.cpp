@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scope_timer.h"
 #include "step_chain.h"
 
 namespace {

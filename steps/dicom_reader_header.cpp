@@ -11,7 +11,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_reader.h"
-#include "mess_box.h"
+#include "mess_report.h"
 #include "trace.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "image_storage.h"
-#include "mess_box.h"
+#include "scope_timer.h"
+#include "mess_report.h"
 #include "step_factories.h"
 
 namespace {
