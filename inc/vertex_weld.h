@@ -44,3 +44,5 @@ public:
 // Welds the record's "vert" on the grid: used vertices only, renumbered in key order,
 // placed at their cell's lower corner; "verti" is rewritten in place.
 void remove_duplicated_vert(cNameSpace& mesh);
+// threads: 0 takes the machine's cores (at most 8); the result is the same for any count.
+void remove_duplicated_vert(cNameSpace& mesh, int threads);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "mesh_rows.h"
@@ -17,46 +18,77 @@ const char* const kNoVertexArray = "no vertex array for the mesh";
 const char* const kIndexOutside = "triangle index outside the vertex array";
 constexpr int kWeldAbove = 3000;
 
+// Numbers the vertices a record's triangles use in ascending index order.
+// The marks cover the current vertex array and are -1 again between records.
+class UsedVertices {
+public:
+    void number(const TripleRows<float>& vertices, const TripleRows<int>& faces)
+    {
+        if (marks_.size() < size_t(vertices.count)) marks_.resize(size_t(vertices.count), -1);
+        used_.clear();
+        const size_t corners = 3 * size_t(faces.count);
+        for (size_t k = 0; k < corners; ++k) {
+            const int index = faces.data[k];
+            if (index < 0 || index >= vertices.count) {
+                clear();
+                throw kIndexOutside;
+            }
+            if (marks_[size_t(index)] < 0) {
+                marks_[size_t(index)] = 0;
+                used_.push_back(index);
+            }
+        }
+        if (used_.empty()) return;
+        // Walking the marked span beats sorting when the used vertices fill much of it.
+        const auto [lo, hi] = std::minmax_element(used_.begin(), used_.end());
+        const size_t span = size_t(*hi - *lo) + 1;
+        size_t log = 1;
+        while ((size_t(1) << log) < used_.size()) ++log;
+        if (span <= used_.size() * log) {
+            const int first = *lo;
+            size_t next = 0;
+            for (size_t v = size_t(first); v < size_t(first) + span; ++v)
+                if (marks_[v] >= 0) used_[next++] = int(v);
+        } else {
+            std::sort(used_.begin(), used_.end());
+        }
+        for (size_t i = 0; i < used_.size(); ++i) marks_[size_t(used_[i])] = int(i);
+    }
+    // The used vertices in ascending order; newIndex(v) is v's place among them.
+    const std::vector<int>& used() const { return used_; }
+    int newIndex(int v) const { return marks_[size_t(v)]; }
+    void clear()
+    {
+        for (const int v : used_) marks_[size_t(v)] = -1;
+        used_.clear();
+    }
+
+private:
+    std::vector<int> marks_;
+    std::vector<int> used_;
+};
+
 // A record with the vertices of `vertices` that `faces` uses, in ascending
 // order of their indices, and the triangles renumbered to them.
-varRef compactCopy(const TripleRows<float>& vertices, const TripleRows<int>& faces)
+varRef compactCopy(const TripleRows<float>& vertices, const TripleRows<int>& faces, UsedVertices& numbering)
 {
-    const size_t corners = 3 * size_t(faces.count);
-    // (index, corner) pairs, sorted by index.
-    std::vector<uint64_t> pairs(corners);
-    for (size_t k = 0; k < corners; ++k) {
-        const int index = faces.data[k];
-        if (index < 0 || index >= vertices.count) throw kIndexOutside;
-        pairs[k] = uint64_t(uint32_t(index)) << 32 | uint64_t(k);
-    }
-    std::sort(pairs.begin(), pairs.end());
-
-    std::vector<int> remap(corners);
-    std::vector<float> positions;
-    positions.reserve(3 * std::min(corners, size_t(vertices.count)));
-    int64_t last = -1;
-    int next = -1;
-    for (const uint64_t pair : pairs) {
-        const int64_t index = int64_t(pair >> 32);
-        if (index > last) {
-            const float* p = vertices.data + 3 * size_t(index);
-            positions.insert(positions.end(), p, p + 3);
-            ++next;
-            last = index;
-        }
-        remap[size_t(pair & 0xffffffffu)] = next;
-    }
-
+    numbering.number(vertices, faces);
+    const std::vector<int>& used = numbering.used();
     varRef rec;
     rec.create(tNameSpace);
     rec.add("vert", cArray());
     cArray& vert = rec["vert"].rCa();
-    vert.create(tFloat, 3, int(positions.size() / 3), 1);
-    std::copy(positions.begin(), positions.end(), vert.ptr<float>());
+    vert.create(tFloat, 3, int(used.size()), 1);
+    float* positions = vert.ptr<float>();
+    for (size_t i = 0; i < used.size(); ++i)
+        std::memcpy(positions + 3 * i, vertices.data + 3 * size_t(used[i]), 3 * sizeof(float));
     rec.add("verti", cArray());
     cArray& verti = rec["verti"].rCa();
     verti.create(tInt, 3, faces.count, 1);
-    std::copy(remap.begin(), remap.end(), verti.ptr<int>());
+    int* remap = verti.ptr<int>();
+    const size_t corners = 3 * size_t(faces.count);
+    for (size_t k = 0; k < corners; ++k) remap[k] = numbering.newIndex(faces.data[k]);
+    numbering.clear();
     return rec;
 }
 
@@ -73,6 +105,7 @@ void copyRecords(varRef& source, varRef& target, bool copyAll)
             haveVertices = true;
         }
         const std::vector<varRef> records = source["meshes"].rNsa().items();
+        UsedVertices numbering;
         for (const varRef& rec : records) {
             if (rec.exists("vert")) {
                 vertices = floatRows(rec, "vert");
@@ -82,7 +115,7 @@ void copyRecords(varRef& source, varRef& target, bool copyAll)
             if (!junk && !copyAll) continue;
             const TripleRows<int> faces = intRows(rec, "verti");
             if (!haveVertices) throw kNoVertexArray;
-            copies.push_back(compactCopy(vertices, faces));
+            copies.push_back(compactCopy(vertices, faces, numbering));
         }
     } catch (...) {
     }
@@ -104,7 +137,7 @@ void weldLargeCopies(varRef& target)
     }
 }
 
-template <class Writer> void saveJunkSet(varRef& root, const char* path, Writer write, const char* prefix)
+void saveJunkSet(varRef& root, const char* path, void (*write)(varRef&, const std::string&), const char* prefix)
 {
     try {
         varRef target;

@@ -8,8 +8,7 @@
 #include "mesh_split.h"
 #include "mesh_storage.h"
 #include "scope_timer.h"
-#include "triangle_sets.h"
-#include "vertex_normals.h"
+#include "smoothed_normals.h"
 #include "vertex_weld.h"
 
 namespace {
@@ -27,13 +26,12 @@ void readBox(const varRef& record, float center[3], float size[3])
 
 }  // namespace
 
-void computeMeshNormals(const varRef& record)
+void computeMeshNormals(const varRef& record, int threads)
 {
     const TripleRows<float> vert = floatRows(record, "vert");
     const TripleRows<int> verti = intRows(record, "verti");
     const int n = vert.count;
-    const int m = verti.count;
-    checkTriangleIndices(verti.data, m, n);
+    const SmoothedNormals smoothing(verti.data, verti.count, n, threads);
     varRef norm;
     if (!record.find("norm", norm) || norm.type() != tArray || norm.rCa().elemType != tFloat ||
         norm.rCa().width != 3 || norm.rCa().height != n || norm.rCa().depth != 1) {
@@ -43,12 +41,10 @@ void computeMeshNormals(const varRef& record)
     }
     float* normals = record["norm"].rCa().ptr<float>();
     if (n > 0 && !normals) throw "mesh normals: out of memory";
-    accumulateFaceNormals(vert.data, n, verti.data, m, normals);
-    sumTriangleNeighbours(n, verti.data, m, normals);
-    sumTriangleNeighbours(n, verti.data, m, normals);
+    smoothing.compute(vert.data, normals);
 }
 
-void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, bool weld, bool split)
+void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, bool weld, bool split, int threads)
 {
     if (!root.exists("meshes")) return;
     srand(1);
@@ -59,26 +55,26 @@ void prepareMeshTree(varRef& root, float center[3], float size[3], bool scale, b
 
     if (scale) {
         ScopeTimer timer("xr_scale");
-        xr_objects_info(root);
+        xr_objects_info(root, threads);
         readBox(record0, center, size);
     }
     if (weld) {
         ScopeTimer timer("remove_duplicated_vert");
-        remove_duplicated_vert(record0.rNs());
+        remove_duplicated_vert(record0.rNs(), threads);
     }
     {
         ScopeTimer timer("meshNormals");
-        computeMeshNormals(record0);
+        computeMeshNormals(record0, threads);
     }
-    if (split) xr_split_objects_recreate(root);
+    if (split) xr_split_objects_recreate(root, threads);
     {
         ScopeTimer timer("meshNormals1");
         for (int r = 0; r < meshes.size(); ++r) {
             const varRef record = meshes[r];
-            if (record.exists("vert") && !record.exists("norm")) computeMeshNormals(record);
+            if (record.exists("vert") && !record.exists("norm")) computeMeshNormals(record, threads);
         }
     }
-    xr_objects_info(root);
+    xr_objects_info(root, threads);
 
     try {
         float lo[3] = {100000, 100000, 100000};

@@ -1,23 +1,39 @@
 #include "text_file.h"
 
+#include <algorithm>
+
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
 }
 
-TextFileOut::TextFileOut(const std::string& path)
-    : file_(std::fopen(path.c_str(), "w")), buffer_(kBufferSize)
+void TextBuffer::makeRoom(size_t n)
 {
+    if (!toFile_) {
+        buffer_.resize(std::max({buffer_.size() * 2, used_ + n, size_t(4096)}));
+        return;
+    }
+    // A file's buffer hands its bytes over (they are dropped when the file did not open).
+    if (sink_ && used_ > 0) std::fwrite(buffer_.data(), 1, used_, sink_);
+    used_ = 0;
+    if (n > buffer_.size()) buffer_.resize(n);
+}
+
+TextFileOut::TextFileOut(const std::string& path)
+{
+    toFile_ = true;
+    sink_ = std::fopen(path.c_str(), "w");
+    buffer_.resize(kBufferSize);
 }
 
 TextFileOut::~TextFileOut()
 {
-    flush(0);
-    if (file_) std::fclose(file_);
+    makeRoom(0);
+    if (sink_) std::fclose(sink_);
 }
 
-void TextFileOut::flush(size_t need)
+void TextFileOut::append(const TextBuffer& chunk)
 {
-    if (file_ && used_ > 0) std::fwrite(buffer_.data(), 1, used_, file_);
-    used_ = 0;
-    if (need > buffer_.size()) buffer_.resize(need);
+    if (!sink_) return;
+    makeRoom(0);
+    std::fwrite(chunk.data(), 1, chunk.size(), sink_);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-void writeVectorLines(TextFileOut& out, const char* tag, const TripleRows<float>& rows)
+void writeVectorLines(TextBuffer& out, const char* tag, const TripleRows<float>& rows)
 {
     for (int i = 0; i < rows.count; ++i) {
         const float* p = rows.data + 3 * size_t(i);

@@ -13,41 +13,41 @@ const char kFrameLine[] =
     "\t\t\t\t0.000000, 0.000000, 0.000000, 1.000000;;\t\t\t}\t\t\t\n";
 
 // Count line, then "x;y;z;" rows separated by ",\n" and closed by ";\n".
-void writeVectors(TextFileOut& out, const TripleRows<float>& rows)
+void writeVectors(TextFileOut& out, const TripleRows<float>& rows, int threads)
 {
     out.integer(rows.count);
     out.bytes(";\n", 2);
-    for (int i = 0; i < rows.count; ++i) {
+    out.rows(rows.count, threads, [&rows](TextBuffer& text, int i) {
         const float* p = rows.data + 3 * size_t(i);
         for (int k = 0; k < 3; ++k) {
-            out.number(p[k]);
-            out.put(';');
+            text.number(p[k]);
+            text.put(';');
         }
-        out.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
-    }
+        text.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
+    });
 }
 
 // Count line, then "3;a,b,c;" rows separated by ",\n" and closed by ";\n".
-void writeFaces(TextFileOut& out, const TripleRows<int>& rows)
+void writeFaces(TextFileOut& out, const TripleRows<int>& rows, int threads)
 {
     out.integer(rows.count);
     out.bytes(";\n", 2);
-    for (int i = 0; i < rows.count; ++i) {
+    out.rows(rows.count, threads, [&rows](TextBuffer& text, int i) {
         const int* f = rows.data + 3 * size_t(i);
-        out.bytes("3;", 2);
-        out.integer(f[0]);
-        out.put(',');
-        out.integer(f[1]);
-        out.put(',');
-        out.integer(f[2]);
-        out.put(';');
-        out.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
-    }
+        text.bytes("3;", 2);
+        text.integer(f[0]);
+        text.put(',');
+        text.integer(f[1]);
+        text.put(',');
+        text.integer(f[2]);
+        text.put(';');
+        text.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
+    });
 }
 
 }  // namespace
 
-void writeX(varRef& tree, const std::string& fileName)
+void writeX(varRef& tree, const std::string& fileName, int threads)
 {
     TextFileOut out(fileName);
     if (!out.isOpen()) return;
@@ -61,16 +61,18 @@ void writeX(varRef& tree, const std::string& fileName)
         out.text("Mesh Patient-");
         out.integer(int64_t(m) + 1);
         out.text(" {\n");
-        writeVectors(out, floatRows(mesh, "vert"));
+        writeVectors(out, floatRows(mesh, "vert"), threads);
         const TripleRows<int> faces = intRows(mesh, "verti");
-        writeFaces(out, faces);
+        writeFaces(out, faces, threads);
         if (mesh.exists("norm")) {
             out.text("MeshNormals {\n");
-            writeVectors(out, floatRows(mesh, "norm"));
-            writeFaces(out, faces);
+            writeVectors(out, floatRows(mesh, "norm"), threads);
+            writeFaces(out, faces, threads);
             out.text("} \n");
         }
         out.text("} \n");
     }
     out.text("} \n");
 }
+
+void writeX(varRef& tree, const std::string& fileName) { writeX(tree, fileName, 0); }
