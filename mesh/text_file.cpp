@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
@@ -36,4 +37,21 @@ void TextFileOut::append(const TextBuffer& chunk)
     if (!sink_) return;
     makeRoom(0);
     std::fwrite(chunk.data(), 1, chunk.size(), sink_);
+}
+
+void TextFileOut::ChunkWriter::start(const std::vector<TextBuffer>& chunks, int count)
+{
+    auto write = [this, &chunks, count] {
+        for (int b = 0; b < count; ++b) file_.append(chunks[size_t(b)]);
+    };
+    try {
+        thread_ = std::thread(write);
+    } catch (const std::system_error&) {
+        write();
+    }
+}
+
+void TextFileOut::ChunkWriter::finish()
+{
+    if (thread_.joinable()) thread_.join();
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "number_text.h"
@@ -27,6 +28,11 @@ public:
     void put(char c) { *room(1) = c; ++used_; }
     void number(double v) { used_ = appendGeneral(room(32), v) - buffer_.data(); }
     void integer(int64_t v) { used_ = appendDecimal(room(24), v) - buffer_.data(); }
+
+    // Room for at most n bytes written through the returned pointer; commit(end)
+    // keeps what was written up to end.
+    char* reserve(size_t n) { return room(n); }
+    void commit(char* end) { used_ = size_t(end - buffer_.data()); }
 
     const char* data() const { return buffer_.data(); }
     size_t size() const { return used_; }
@@ -60,10 +66,24 @@ public:
 
     // Appends row(buffer, i) for i = 0 .. count - 1 in order. Large counts are
     // formatted in batches of chunks on several threads (threads: 0 takes the
-    // machine's cores) and written chunk by chunk: the bytes are the same.
+    // machine's cores) while the batch before is written: the bytes are the same.
     template <class Row> void rows(int count, int threads, Row row);
 
 private:
+    // Writes the chunks in order on a thread of its own until finish() or destruction.
+    class ChunkWriter {
+    public:
+        explicit ChunkWriter(TextFileOut& file) : file_(file) {}
+        ~ChunkWriter() { finish(); }
+        ChunkWriter(const ChunkWriter&) = delete;
+        ChunkWriter& operator=(const ChunkWriter&) = delete;
+        void start(const std::vector<TextBuffer>& chunks, int count);
+        void finish();
+
+    private:
+        TextFileOut& file_;
+        std::thread thread_;
+    };
     void append(const TextBuffer& chunk);
 };
 
@@ -77,9 +97,14 @@ template <class Row> void TextFileOut::rows(int count, int threads, Row row)
         return;
     }
     const int chunkCount = (count + kChunkRows - 1) / kChunkRows;
-    std::vector<TextBuffer> chunks(size_t(threads) * kChunksPerThread);
-    for (int first = 0; first < chunkCount; first += static_cast<int>(chunks.size())) {
-        const int batch = std::min(static_cast<int>(chunks.size()), chunkCount - first);
+    const int perBatch = threads * kChunksPerThread;
+    std::vector<TextBuffer> batches[2] = {std::vector<TextBuffer>(size_t(perBatch)),
+                                          std::vector<TextBuffer>(size_t(perBatch))};
+    makeRoom(0);
+    ChunkWriter writer(*this);
+    for (int first = 0, k = 0; first < chunkCount; first += perBatch, k ^= 1) {
+        std::vector<TextBuffer>& chunks = batches[k];
+        const int batch = std::min(perBatch, chunkCount - first);
         runBands(threads, batch, [&](int b) {
             TextBuffer& chunk = chunks[size_t(b)];
             chunk.clear();
@@ -87,6 +112,7 @@ template <class Row> void TextFileOut::rows(int count, int threads, Row row)
             const int end = std::min(count, begin + kChunkRows);
             for (int i = begin; i < end; ++i) row(chunk, i);
         });
-        for (int b = 0; b < batch; ++b) append(chunks[size_t(b)]);
+        writer.finish();
+        writer.start(chunks, batch);
     }
 }

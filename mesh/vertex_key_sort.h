@@ -1,10 +1,9 @@
-// Sorting welded vertices by their grid key: a stable radix sort over the
-// keys' three coordinates, on several threads, with the same order for any
-// thread count.
+// Sorting welded vertices by their grid key: a distribution by the leading key
+// bits, then each bucket sorted, on several threads; the keys come out in the
+// same order for any thread count.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "vertex_weld.h"
 
@@ -13,5 +12,6 @@ struct KeyedVertex {
     int vertex;
 };
 
-// Sorts the items by key (lexicographic, signed); items with equal keys keep their order.
-void sortByVertexKey(std::vector<KeyedVertex>& items, int threads);
+// Writes the n items into sorted (n slots) in key order (lexicographic, signed);
+// the order of items with equal keys is left open.
+void sortByVertexKey(const KeyedVertex* items, long long n, KeyedVertex* sorted, int threads);

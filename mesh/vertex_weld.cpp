@@ -93,31 +93,46 @@ void remove_duplicated_vert(cNameSpace& mesh, int threads)
         usedBefore[size_t(b) + 1] = count;
     });
     for (int b = 0; b < vertexBands; ++b) usedBefore[size_t(b) + 1] += usedBefore[size_t(b)];
-    std::vector<KeyedVertex> keyed(size_t(usedBefore.back()));
+    const int usedCount = usedBefore.back();
+    std::unique_ptr<KeyedVertex[]> keyed(new KeyedVertex[size_t(usedCount)]);
     runBands(threads, vertexBands, [&](int b) {
         const BandRange r = bandRange(vertexCount, vertexBands, b);
-        KeyedVertex* out = keyed.data() + usedBefore[size_t(b)];
+        KeyedVertex* out = keyed.get() + usedBefore[size_t(b)];
         for (long long v = r.begin; v < r.end; ++v)
             if (used[size_t(v)].load(std::memory_order_relaxed)) *out++ = {vertexKey(positions + 3 * v), int(v)};
     });
     used.reset();
-    sortByVertexKey(keyed, threads);
+    std::unique_ptr<KeyedVertex[]> sorted(new KeyedVertex[size_t(usedCount)]);
+    sortByVertexKey(keyed.get(), usedCount, sorted.get(), threads);
+    keyed.reset();
 
-    std::vector<int> newIndex(static_cast<size_t>(vertexCount), -1);
-    std::vector<WeldPoint> points;
-    int rank = -1;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        if (i == 0 || !(keyed[i].key == keyed[i - 1].key)) {
-            ++rank;
-            WeldPoint p;
-            vertexKeyCorner(keyed[i].key, &p.x);
-            points.push_back(p);
+    // Ranks of the distinct keys: chunk by chunk, each chunk starting after the
+    // distinct keys of the chunks before it.
+    const int keyChunks = chunksFor(usedCount, threads);
+    auto opensKey = [&sorted](long long i) { return i == 0 || !(sorted[i].key == sorted[i - 1].key); };
+    std::vector<int> ranksBefore(size_t(keyChunks) + 1, 0);
+    runBands(threads, keyChunks, [&](int c) {
+        const BandRange r = bandRange(usedCount, keyChunks, c);
+        int count = 0;
+        for (long long i = r.begin; i < r.end; ++i) count += opensKey(i);
+        ranksBefore[size_t(c) + 1] = count;
+    });
+    for (int c = 0; c < keyChunks; ++c) ranksBefore[size_t(c) + 1] += ranksBefore[size_t(c)];
+    const int weldedCount = ranksBefore.back();
+    cArray welded(tFloat, 3, weldedCount, 1);
+    if (weldedCount > 0 && !welded.data) throw "remove_duplicated_vert: out of memory";
+    WeldPoint* points = welded.ptr<WeldPoint>();
+    std::unique_ptr<int[]> newIndex(new int[size_t(vertexCount)]);
+    runBands(threads, keyChunks, [&](int c) {
+        const BandRange r = bandRange(usedCount, keyChunks, c);
+        int rank = ranksBefore[size_t(c)] - 1;
+        for (long long i = r.begin; i < r.end; ++i) {
+            if (opensKey(i)) vertexKeyCorner(sorted[i].key, &points[++rank].x);
+            newIndex[size_t(sorted[i].vertex)] = rank;
         }
-        newIndex[size_t(keyed[i].vertex)] = rank;
-    }
-    const int weldedCount = static_cast<int>(points.size());
+    });
     traceNamed(weldedCount, "rmap.mapV.size()");
-    keyed = std::vector<KeyedVertex>();
+    sorted.reset();
 
     runBands(threads, cornerChunks, [&](int c) {
         const BandRange r = bandRange(cornerCount, cornerChunks, c);
@@ -128,10 +143,12 @@ void remove_duplicated_vert(cNameSpace& mesh, int threads)
 
     mesh.entries().erase("vert");
     mesh.add("vert", cArray(), true);
-    cArray& welded = mesh["vert"].rCa();
-    welded.create(tFloat, 3, weldedCount, 1);
-    if (weldedCount > 0 && !welded.data) throw "remove_duplicated_vert: out of memory";
-    if (weldedCount > 0) std::memcpy(welded.data, points.data(), points.size() * sizeof(WeldPoint));
+    cArray& replaced = mesh["vert"].rCa();
+    std::swap(replaced.elemType, welded.elemType);
+    std::swap(replaced.width, welded.width);
+    std::swap(replaced.height, welded.height);
+    std::swap(replaced.depth, welded.depth);
+    std::swap(replaced.data, welded.data);
 }
 
 void remove_duplicated_vert(cNameSpace& mesh) { remove_duplicated_vert(mesh, 0); }

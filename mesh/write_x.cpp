@@ -18,12 +18,15 @@ void writeVectors(TextFileOut& out, const TripleRows<float>& rows, int threads)
     out.integer(rows.count);
     out.bytes(";\n", 2);
     out.rows(rows.count, threads, [&rows](TextBuffer& text, int i) {
-        const float* p = rows.data + 3 * size_t(i);
+        const float* v = rows.data + 3 * size_t(i);
+        char* p = text.reserve(3 * 33 + 2);
         for (int k = 0; k < 3; ++k) {
-            text.number(p[k]);
-            text.put(';');
+            p = appendGeneral(p, v[k]);
+            *p++ = ';';
         }
-        text.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
+        *p++ = i + 1 < rows.count ? ',' : ';';
+        *p++ = '\n';
+        text.commit(p);
     });
 }
 
@@ -34,14 +37,16 @@ void writeFaces(TextFileOut& out, const TripleRows<int>& rows, int threads)
     out.bytes(";\n", 2);
     out.rows(rows.count, threads, [&rows](TextBuffer& text, int i) {
         const int* f = rows.data + 3 * size_t(i);
-        text.bytes("3;", 2);
-        text.integer(f[0]);
-        text.put(',');
-        text.integer(f[1]);
-        text.put(',');
-        text.integer(f[2]);
-        text.put(';');
-        text.bytes(i + 1 < rows.count ? ",\n" : ";\n", 2);
+        char* p = text.reserve(2 + 3 * 25 + 2);
+        *p++ = '3';
+        *p++ = ';';
+        for (int k = 0; k < 3; ++k) {
+            p = appendDecimal(p, f[k]);
+            *p++ = k < 2 ? ',' : ';';
+        }
+        *p++ = i + 1 < rows.count ? ',' : ';';
+        *p++ = '\n';
+        text.commit(p);
     });
 }
 

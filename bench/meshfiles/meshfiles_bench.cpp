@@ -1,4 +1,5 @@
-// Writing and reading back a DirectX text file of a 4-million-triangle mesh.
+// Writing and reading back a DirectX text file of a 4-million-triangle mesh, and
+// the export of the same mesh as the junk set.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "mesh_export.h"
 #include "mesh_writers.h"
 #include "x_reader.h"
 
@@ -48,14 +50,40 @@ constexpr int kSide = 1415;  // 3,999,368 triangles
 
 std::string benchFile() { return (std::filesystem::temp_directory_path() / "meshfiles_bench.x").string(); }
 
+// Argument: threads (0 takes the machine's cores, 1 is the serial writer).
 void BM_WriteX4MTriangles(benchmark::State& state)
 {
     varRef tree = gridMesh(kSide);
-    for (auto _ : state) writeX(tree, benchFile());
+    for (auto _ : state) writeX(tree, benchFile(), static_cast<int>(state.range(0)));
     state.counters["triangles"] = double(tree["meshes"][0]["verti"].rCa().height);
     state.counters["MB"] = double(std::filesystem::file_size(benchFile())) / 1e6;
 }
-BENCHMARK(BM_WriteX4MTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteX4MTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The whole export of the mesh as the junk set: compaction, welding (the copy has
+// more than 3000 vertices) and "res.x" written into a scratch working directory.
+void BM_SaveAsX4MTriangles(benchmark::State& state)
+{
+    varRef tree = gridMesh(kSide);
+    tree["meshes"][0].add("disablePaint", 1);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "meshfiles_bench_export";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::ostringstream sink;
+    std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
+    for (auto _ : state) {
+        SaveAsX(tree);
+        sink.str("");
+    }
+    std::cout.rdbuf(out);
+    state.counters["triangles"] = double(tree["meshes"][0]["verti"].rCa().height);
+    state.counters["MB"] = double(std::filesystem::file_size(dir / "res.x")) / 1e6;
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveAsX4MTriangles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReadX4MTriangles(benchmark::State& state)
 {
