@@ -3,36 +3,23 @@
 #include <chrono>
 
 #include "../march/ct_phantom.h"
-#include "cpu_xcreate.h"
 #include "heap_counter.h"
 #include "mesh_decimate.h"
 #include "mesh_prepare.h"
 
 namespace {
 
-// The bone surface of the head phantom, marched and prepared (normals and box,
-// one record) once.
+// The bone surface of the head phantom, prepared (normals and box, one record) once.
 const varRef& preparedPhantomRecord()
 {
     static const varRef record = [] {
-        std::vector<varRef> slices = makeHeadPhantomSlices();
+        varRef tree = deepCopy(marchedHeadPhantom());
         QuietStdout quiet;
-        CpuXCreate step;
-        varRef tree = marchPhantom(step, slices);
-        slices.clear();
         float center[3], size[3];
         prepareMeshTree(tree, center, size, false, false, false);
         return tree["meshes"][0];
     }();
     return record;
-}
-
-varRef copyOf(const varRef& record)
-{
-    varRef copy;
-    copy.create(tNameSpace);
-    copy.copyFrom(record);
-    return copy;
 }
 
 double msSince(std::chrono::steady_clock::time_point start)
@@ -51,7 +38,7 @@ void BM_DecimateByWeight(benchmark::State& state)
     int collapsed = 0, vertices = 0, triangles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        varRef record = copyOf(prepared);
+        varRef record = deepCopy(prepared);
         const size_t before = heapLiveBytes();
         heapPeakReset();
         state.ResumeTiming();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -14,12 +16,17 @@ namespace {
 const std::vector<float> kFan = {0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
 const std::vector<int> kFanTriangles = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1};
 
+std::vector<float> withoutVertexZero(const std::vector<float>& positions)
+{
+    return std::vector<float>(positions.begin() + 3, positions.end());
+}
+
 TEST(sMeshReduce, WeightCollapsesTheFlatCentreWithItsTraces)
 {
     const Decimated d = decimate(makeMeshRecord(kFan, kFanTriangles), byWeight(0.5f));
     EXPECT_EQ(d.collapsed, 1);
     // All four corners are equally near: the lowest index (1) takes the centre's place.
-    EXPECT_EQ(d.vert(), std::vector<float>(kFan.begin() + 3, kFan.end()));
+    EXPECT_EQ(d.vert(), withoutVertexZero(kFan));
     EXPECT_EQ(d.verti(), (std::vector<int>{0, 1, 2, 0, 2, 3}));
     EXPECT_EQ(d.out,
               "     enter mesh \"enter mesh\"\n"
@@ -50,68 +57,76 @@ TEST(sMeshReduce, AngleCollapsesTheCentreAndTracesTheCountTwice)
         << d.out;
 }
 
-TEST(sMeshReduce, CentreMovesOntoItsNearestNeighbour)
-{
-    std::vector<float> fan = kFan;
-    fan[9] = -0.5f;  // corner 3 moves in
-    const Decimated d = decimate(makeMeshRecord(fan, kFanTriangles), byWeight(0.5f));
-    EXPECT_EQ(d.collapsed, 1);
-    EXPECT_EQ(d.verti(), (std::vector<int>{2, 0, 1, 2, 3, 0}));
-}
+struct ReduceCase {
+    const char* name;
+    std::vector<float> positions;
+    std::vector<int> triangles;
+    std::function<int(sMesh&)> reduce;
+    int collapsed;
+    std::vector<float> vert;
+    std::vector<int> verti;
+    const char* traceLine;  // printed traceCount times
+    size_t traceCount;
+};
 
-TEST(sMeshReduce, AngleThresholdMinusTwoMarksNothing)
-{
-    const Decimated d = decimate(makeMeshRecord(kFan, kFanTriangles), byAngle(-2));
-    EXPECT_EQ(d.collapsed, 0);
-    EXPECT_EQ(d.vert(), kFan);
-    EXPECT_EQ(d.verti(), kFanTriangles);
-    EXPECT_EQ(countOf(d.out, "              0 deleted\n"), 2u);
-}
+void PrintTo(const ReduceCase& c, std::ostream* os) { *os << c.name; }
 
-TEST(sMeshReduce, WideAngleThresholdCollapsesOnlyOneOfAdjacentVertices)
-{
-    // Below cosine 0.8 the rim's 45-degree corners mark the rim too; the centre
-    // comes first and unmarks it.
-    const Decimated d = decimate(makeMeshRecord(kFan, kFanTriangles), byAngle(0.8f));
-    EXPECT_EQ(d.collapsed, 1);
-    EXPECT_EQ(d.verti(), (std::vector<int>{0, 1, 2, 0, 2, 3}));
-}
+class sMeshReduceCase : public ::testing::TestWithParam<ReduceCase> {};
 
-TEST(sMeshReduce, SingleTriangleVertexAlwaysCollapsesAndTakesItsTriangle)
+TEST_P(sMeshReduceCase, CollapsesTheExpectedVertices)
 {
-    // The fan with an ear: vertex 5 has one triangle (4, 5, 1). Threshold -1 marks no
-    // vertex with three or more triangles.
-    std::vector<float> positions = kFan;
-    positions.insert(positions.end(), {1, -1, 0});
-    std::vector<int> triangles = kFanTriangles;
-    triangles.insert(triangles.end(), {4, 5, 1});
-    const Decimated d = decimate(makeMeshRecord(positions, triangles), byWeight(-1));
-    EXPECT_EQ(d.collapsed, 1);
-    EXPECT_EQ(d.vert(), kFan);
-    EXPECT_EQ(d.verti(), kFanTriangles);
-    EXPECT_EQ(countOf(d.out, " degraded tri vertex!! \" degraded tri vertex!!\"\n"), 1u);
-}
-
-TEST(sMeshReduce, CoincidentNeighbourIsReportedAndTaken)
-{
-    const Decimated d = decimate(makeMeshRecord({0, 0, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 2}), byWeight(1));
-    EXPECT_EQ(d.collapsed, 1);
-    EXPECT_EQ(countOf(d.out, "    zero dist!! \"zero dist!!\"\n"), 1u);
-    EXPECT_EQ(d.vert(), (std::vector<float>{0, 0, 0, 1, 0, 0}));
-    EXPECT_TRUE(d.verti().empty());
-}
-
-TEST(sMeshReduce, VertexWithoutUsableNeighbourStays)
-{
-    // Squared distances overflow to infinity: no neighbour is near enough, so the
-    // marked vertex keeps its place instead of leaving its triangle behind.
-    const std::vector<float> far = {0, 0, 0, 1e20f, 0, 0, 0, 1e20f, 0};
-    const Decimated d = decimate(makeMeshRecord(far, {0, 1, 2}), byWeight(1));
-    EXPECT_EQ(d.collapsed, 0);
-    EXPECT_EQ(d.vert(), far);
-    EXPECT_EQ(d.verti(), (std::vector<int>{0, 1, 2}));
+    const ReduceCase& c = GetParam();
+    const Decimated d = decimate(makeMeshRecord(c.positions, c.triangles), c.reduce);
+    EXPECT_EQ(d.collapsed, c.collapsed);
+    EXPECT_EQ(d.vert(), c.vert);
+    EXPECT_EQ(d.verti(), c.verti);
+    EXPECT_EQ(countOf(d.out, c.traceLine), c.traceCount) << d.out;
     EXPECT_EQ(d.out.find("outsize"), std::string::npos);
 }
+
+std::vector<float> fanWith(std::initializer_list<float> extra, int moved = -1, float to = 0)
+{
+    std::vector<float> p = kFan;
+    p.insert(p.end(), extra);
+    if (moved >= 0) p[size_t(moved)] = to;
+    return p;
+}
+
+std::vector<int> fanTrianglesWith(std::initializer_list<int> extra)
+{
+    std::vector<int> t = kFanTriangles;
+    t.insert(t.end(), extra);
+    return t;
+}
+
+const std::vector<float> kFar = {0, 0, 0, 1e20f, 0, 0, 0, 1e20f, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, sMeshReduceCase,
+    ::testing::Values(
+        // Corner 3 moves in to x = -0.5 and takes the centre's place.
+        ReduceCase{"nearest_neighbour_wins", fanWith({}, 9, -0.5f), kFanTriangles, byWeight(0.5f), 1,
+                   withoutVertexZero(fanWith({}, 9, -0.5f)),
+                   {2, 0, 1, 2, 3, 0}, "              1 deleted\n", 1},
+        // No cosine is below -1: nothing is marked, and the count is traced twice.
+        ReduceCase{"angle_threshold_minus_two", kFan, kFanTriangles, byAngle(-2), 0, kFan, kFanTriangles,
+                   "              0 deleted\n", 2},
+        // Below cosine 0.8 the rim's 45-degree corners mark the rim too; the centre
+        // comes first and unmarks it.
+        ReduceCase{"adjacent_marked_vertices_collapse_once", kFan, kFanTriangles, byAngle(0.8f), 1,
+                   withoutVertexZero(kFan), {0, 1, 2, 0, 2, 3}, "              1 deleted\n",
+                   2},
+        // An ear (4, 5, 1) on the fan: vertex 5 has one triangle and is marked although
+        // threshold -1 marks no vertex with three or more; its collapse takes the ear.
+        ReduceCase{"single_triangle_vertex", fanWith({1, -1, 0}), fanTrianglesWith({4, 5, 1}), byWeight(-1), 1, kFan,
+                   kFanTriangles, " degraded tri vertex!! \" degraded tri vertex!!\"\n", 1},
+        ReduceCase{"coincident_neighbour", {0, 0, 0, 0, 0, 0, 1, 0, 0}, {0, 1, 2}, byWeight(1), 1, {0, 0, 0, 1, 0, 0},
+                   {}, "    zero dist!! \"zero dist!!\"\n", 1},
+        // Squared distances overflow to infinity: no neighbour is near enough, so the
+        // marked vertex keeps its place instead of leaving its triangle behind.
+        ReduceCase{"no_usable_neighbour", kFar, {0, 1, 2}, byWeight(1), 0, kFar, {0, 1, 2},
+                   "              0 deleted\n", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(sMeshReduce, SecondPassSeesTheMeshTheFirstLeft)
 {
