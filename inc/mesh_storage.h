@@ -18,6 +18,11 @@ public:
     // shown set and the selection.
     void clear();
 
+    // Moves the selected mesh between the normal and the junk set.
+    void toggleSelectedMeshPaint();
+    // Writes the selected mesh's "color".
+    void setSelectedMeshColor(int r, int g, int b);
+
     varRef root;
     float center[3] = {0.0f, 0.0f, 0.0f};
     float size[3] = {1.0f, 1.0f, 1.0f};

@@ -5,32 +5,10 @@
 #include <vector>
 
 #include "../march/ct_phantom.h"
-#include "cpu_xcreate.h"
 #include "mesh_prepare.h"
 #include "vertex_weld.h"
 
 namespace {
-
-// The bone surface of the head phantom, marched once.
-const varRef& marchedPhantom()
-{
-    static const varRef tree = [] {
-        std::vector<varRef> slices = makeHeadPhantomSlices();
-        QuietStdout quiet;
-        CpuXCreate step;
-        const varRef end = marchPhantom(step, slices);
-        return end;
-    }();
-    return tree;
-}
-
-varRef copyOf(const varRef& tree)
-{
-    varRef copy;
-    copy.create(tNameSpace);
-    copy.copyFrom(tree);
-    return copy;
-}
 
 void reportMesh(benchmark::State& state, const varRef& tree)
 {
@@ -42,11 +20,11 @@ void reportMesh(benchmark::State& state, const varRef& tree)
 // Argument: threads (0 takes the machine's cores).
 void BM_PrepareMeshesWithSplit(benchmark::State& state)
 {
-    const varRef& marched = marchedPhantom();
+    const varRef& marched = marchedHeadPhantom();
     int records = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        varRef tree = copyOf(marched);
+        varRef tree = deepCopy(marched);
         state.ResumeTiming();
         QuietStdout quiet;
         float center[3], size[3];
@@ -63,7 +41,7 @@ BENCHMARK(BM_PrepareMeshesWithSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // vertices of the same surface, then its triangles grouped by part.
 void BM_PlainUnionFindSplit(benchmark::State& state)
 {
-    const varRef& marched = marchedPhantom();
+    const varRef& marched = marchedHeadPhantom();
     const cArray& verti = marched["meshes"][0]["verti"].rCa();
     const int n = marched["meshes"][0]["vert"].rCa().height;
     const int m = verti.height;
@@ -109,11 +87,11 @@ BENCHMARK(BM_PlainUnionFindSplit)->Unit(benchmark::kMillisecond)->Iterations(2)-
 
 void BM_RemoveDuplicatedVert(benchmark::State& state)
 {
-    const varRef& marched = marchedPhantom();
+    const varRef& marched = marchedHeadPhantom();
     int welded = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        varRef tree = copyOf(marched);
+        varRef tree = deepCopy(marched);
         state.ResumeTiming();
         QuietStdout quiet;
         remove_duplicated_vert(tree["meshes"][0].rNs());
