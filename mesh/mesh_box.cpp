@@ -92,7 +92,7 @@ void xr_objects_info(varRef& root, int threads)
     }
 
     const int workers = sampled < kMinParallelTriangles ? 1 : meshThreadCount(threads);
-    const int bands = std::min(static_cast<int>(jobs.size()), workers * 8);
+    const int bands = bandsFor(static_cast<long long>(jobs.size()), workers, 1);
     runBands(workers, bands, [&](int b) {
         const BandRange r = bandRange(static_cast<long long>(jobs.size()), bands, b);
         for (long long j = r.begin; j < r.end; ++j) measure(jobs[size_t(j)]);

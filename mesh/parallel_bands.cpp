@@ -14,6 +14,13 @@ int meshThreadCount(int requested)
     return cores == 0 ? 1 : static_cast<int>(std::min(cores, 8u));
 }
 
+int bandsFor(long long items, int threads, long long minItems)
+{
+    constexpr long long kBandsPerThread = 4;
+    if (threads <= 1) return 1;
+    return static_cast<int>(std::max(1LL, std::min(threads * kBandsPerThread, items / std::max(1LL, minItems))));
+}
+
 void runBands(int threads, int bands, const std::function<void(int)>& job)
 {
     if (bands <= 0) return;

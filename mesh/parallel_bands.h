@@ -12,6 +12,11 @@ int meshThreadCount(int requested);
 // The exception of the lowest failing band is rethrown here.
 void runBands(int threads, int bands, const std::function<void(int)>& job);
 
+// How many bands to cut `items` into: one for a single thread, else a few per
+// thread (so that a thread the system holds back leaves its share to the
+// others) of at least minItems each.
+int bandsFor(long long items, int threads, long long minItems);
+
 // Splits 0 .. count - 1 into `bands` contiguous ranges; range b is [begin, end).
 struct BandRange {
     long long begin, end;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kMinBandVertices = 1 << 14;
-constexpr int kBandsPerThread = 4;
 constexpr long long kMinChunkTriangles = 1 << 16;
 const char* const kIndexOutside = "vertex index out of range";
 
@@ -28,7 +27,7 @@ void addTo(float* rows, int v, const float c[3])
 SmoothedNormals::SmoothedNormals(const int* triangles, int m, int n, int threads)
     : triangles_(triangles), n_(n), threads_(meshThreadCount(threads))
 {
-    const int wanted = threads_ == 1 ? 1 : std::max(1, std::min(threads_ * kBandsPerThread, n / kMinBandVertices));
+    const int wanted = bandsFor(n, threads_, kMinBandVertices);
     int shift = 0;  // bands of 2^shift vertices
     while ((static_cast<long long>(wanted) << shift) < n) ++shift;
     const int bandCount = n > 0 ? int(((long long)n + (1LL << shift) - 1) >> shift) : 1;
@@ -45,7 +44,7 @@ SmoothedNormals::SmoothedNormals(const int* triangles, int m, int n, int threads
         return;
     }
     // Per chunk of triangles: the first and last triangle touching each band.
-    const int chunks = static_cast<int>(std::max(1LL, std::min<long long>(threads_, m / kMinChunkTriangles)));
+    const int chunks = bandsFor(m, threads_, kMinChunkTriangles);
     std::vector<std::vector<long long>> lo(static_cast<size_t>(chunks)), hi(static_cast<size_t>(chunks));
     runBands(threads_, chunks, [&](int c) {
         std::vector<long long>& first = lo[size_t(c)];

@@ -1,7 +1,12 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
@@ -39,19 +44,62 @@ void TextFileOut::append(const TextBuffer& chunk)
     std::fwrite(chunk.data(), 1, chunk.size(), sink_);
 }
 
-void TextFileOut::ChunkWriter::start(const std::vector<TextBuffer>& chunks, int count)
+bool TextFileOut::formatInOrder(int chunks, int threads, const std::function<void(TextBuffer&, int)>& format)
 {
-    auto write = [this, &chunks, count] {
-        for (int b = 0; b < count; ++b) file_.append(chunks[size_t(b)]);
+    // Chunk k is formatted into slot k % slots once chunk k - slots is written.
+    const int slots = 4 * threads;
+    std::vector<TextBuffer> slot(static_cast<size_t>(slots));
+    std::vector<int> ready(static_cast<size_t>(slots), -1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int written = 0;
+    bool failed = false;
+    std::exception_ptr failure;
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < chunks; k = next++) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return failed || k - written < slots; });
+                if (failed) return;
+            }
+            TextBuffer& chunk = slot[size_t(k % slots)];
+            try {
+                chunk.clear();
+                format(chunk, k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!failed) failure = std::current_exception();
+                failed = true;
+                changed.notify_all();
+                return;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            ready[size_t(k % slots)] = k;
+            changed.notify_all();
+        }
     };
-    try {
-        thread_ = std::thread(write);
-    } catch (const std::system_error&) {
-        write();
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < threads - 1; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
-}
-
-void TextFileOut::ChunkWriter::finish()
-{
-    if (thread_.joinable()) thread_.join();
+    if (helpers.empty()) return false;
+    for (int k = 0; k < chunks; ++k) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return failed || ready[size_t(k % slots)] == k; });
+            if (failed) break;
+        }
+        append(slot[size_t(k % slots)]);
+        std::lock_guard<std::mutex> lock(mutex);
+        written = k + 1;
+        changed.notify_all();
+    }
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+    return true;
 }

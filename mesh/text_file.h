@@ -8,7 +8,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #include "number_text.h"
@@ -65,54 +65,29 @@ public:
     bool isOpen() const { return sink_ != nullptr; }
 
     // Appends row(buffer, i) for i = 0 .. count - 1 in order. Large counts are
-    // formatted in batches of chunks on several threads (threads: 0 takes the
-    // machine's cores) while the batch before is written: the bytes are the same.
+    // formatted chunk by chunk on several threads (threads: 0 takes the
+    // machine's cores) while this thread writes the chunks in order: the bytes are
+    // the same.
     template <class Row> void rows(int count, int threads, Row row);
 
 private:
-    // Writes the chunks in order on a thread of its own until finish() or destruction.
-    class ChunkWriter {
-    public:
-        explicit ChunkWriter(TextFileOut& file) : file_(file) {}
-        ~ChunkWriter() { finish(); }
-        ChunkWriter(const ChunkWriter&) = delete;
-        ChunkWriter& operator=(const ChunkWriter&) = delete;
-        void start(const std::vector<TextBuffer>& chunks, int count);
-        void finish();
-
-    private:
-        TextFileOut& file_;
-        std::thread thread_;
-    };
+    // Calls format(chunk buffer, k) for k = 0 .. chunks - 1 on helper threads and
+    // appends the buffers in order of k; false when no helper could be started.
+    bool formatInOrder(int chunks, int threads, const std::function<void(TextBuffer&, int)>& format);
     void append(const TextBuffer& chunk);
 };
 
 template <class Row> void TextFileOut::rows(int count, int threads, Row row)
 {
     constexpr int kChunkRows = 1 << 14;
-    constexpr int kChunksPerThread = 4;
     threads = meshThreadCount(threads);
-    if (threads == 1 || count < 2 * kChunkRows) {
-        for (int i = 0; i < count; ++i) row(static_cast<TextBuffer&>(*this), i);
-        return;
+    if (threads > 1 && count >= 2 * kChunkRows) {
+        const int chunks = (count + kChunkRows - 1) / kChunkRows;
+        auto format = [&](TextBuffer& chunk, int k) {
+            const int end = std::min(count, (k + 1) * kChunkRows);
+            for (int i = k * kChunkRows; i < end; ++i) row(chunk, i);
+        };
+        if (formatInOrder(chunks, threads, format)) return;
     }
-    const int chunkCount = (count + kChunkRows - 1) / kChunkRows;
-    const int perBatch = threads * kChunksPerThread;
-    std::vector<TextBuffer> batches[2] = {std::vector<TextBuffer>(size_t(perBatch)),
-                                          std::vector<TextBuffer>(size_t(perBatch))};
-    makeRoom(0);
-    ChunkWriter writer(*this);
-    for (int first = 0, k = 0; first < chunkCount; first += perBatch, k ^= 1) {
-        std::vector<TextBuffer>& chunks = batches[k];
-        const int batch = std::min(perBatch, chunkCount - first);
-        runBands(threads, batch, [&](int b) {
-            TextBuffer& chunk = chunks[size_t(b)];
-            chunk.clear();
-            const int begin = (first + b) * kChunkRows;
-            const int end = std::min(count, begin + kChunkRows);
-            for (int i = begin; i < end; ++i) row(chunk, i);
-        });
-        writer.finish();
-        writer.start(chunks, batch);
-    }
+    for (int i = 0; i < count; ++i) row(static_cast<TextBuffer&>(*this), i);
 }

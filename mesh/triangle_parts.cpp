@@ -12,10 +12,7 @@ constexpr int kMinChunkTriangles = 1 << 16;
 // Bound of the per-chunk part counters (chunks x parts).
 constexpr size_t kMaxChunkCounters = size_t(1) << 23;
 
-int chunksFor(int triangleCount, int threads)
-{
-    return std::max(1, std::min(threads, triangleCount / kMinChunkTriangles));
-}
+int chunksFor(int triangleCount, int threads) { return bandsFor(triangleCount, threads, kMinChunkTriangles); }
 
 // Parent links only ever point to a smaller vertex index: a root is hooked below
 // a smaller vertex of the other tree, and halving moves a link to its
@@ -111,7 +108,7 @@ TriangleParts::TriangleParts(const int* triangles, int triangleCount, int vertex
     const int n = vertexCount;
     std::unique_ptr<std::atomic<int>[]> parent(new std::atomic<int>[size_t(n)]);
     std::unique_ptr<std::atomic<int>[]> firstUse(new std::atomic<int>[size_t(n)]);
-    const int vertexBands = std::max(1, std::min(threads_, n / kMinChunkTriangles));
+    const int vertexBands = bandsFor(n, threads_, kMinChunkTriangles);
     runBands(threads_, vertexBands, [&](int b) {
         const BandRange r = bandRange(n, vertexBands, b);
         for (int v = int(r.begin); v < int(r.end); ++v) {

@@ -62,7 +62,7 @@ void sortByVertexKey(const KeyedVertex* items, long long n, KeyedVertex* sorted,
         return;
     }
     threads = meshThreadCount(threads);
-    const int chunks = static_cast<int>(std::max(1LL, std::min<long long>(threads, n / kMinChunkItems)));
+    const int chunks = bandsFor(n, threads, kMinChunkItems);
 
     std::vector<int> chunkLow(size_t(chunks) * 3, INT_MAX), chunkHigh(size_t(chunks) * 3, INT_MIN);
     runBands(threads, chunks, [&](int c) {

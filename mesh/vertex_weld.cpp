@@ -24,10 +24,7 @@ int gridCoordinate(float v)
 const char* const kIndexOutside = "remove_duplicated_vert: index out of range";
 constexpr long long kMinChunk = 1 << 16;
 
-int chunksFor(long long count, int threads)
-{
-    return static_cast<int>(std::max(1LL, std::min<long long>(threads, count / kMinChunk)));
-}
+int chunksFor(long long count, int threads) { return bandsFor(count, threads, kMinChunk); }
 
 }  // namespace
 
