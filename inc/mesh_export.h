@@ -8,6 +8,8 @@
 // "disablePaint" is 1, each holding only the vertices its triangles use;
 // copies of more than 3000 vertices are welded.
 void reformatMesh(varRef& source, varRef& target);
+// threads: 0 takes the machine's cores (at most 8); the result is the same for any count.
+void reformatMesh(varRef& source, varRef& target, int threads);
 // As reformatMesh; with clearRoot every record is copied, the source is
 // emptied and finally shares the target's value.
 void reformatMeshClearRoot(varRef& source, varRef& target, bool clearRoot);

@@ -82,8 +82,8 @@ Mesh referenceCopy(const std::vector<float>& vertices, const std::vector<int>& f
 }
 
 // The soup split into parts that share record 0's vertices, then an empty part,
-// a record with vertices of its own and an empty record; every other record,
-// the part with vertex 0 and the empty ones are junk.
+// a record with vertices of its own, an empty record and the whole soup again;
+// every other record, the part with vertex 0, the empty ones and the last are junk.
 varRef junkTree()
 {
     const MeshSoup soup = makeMeshSoup(77u);
@@ -99,10 +99,11 @@ varRef junkTree()
     meshes.push_back(emptyPart);
     meshes.push_back(meshRecord({5, 6, 7, 1, 2, 3, 9, 9, 9, 4, 4, 4}, {3, 1, 3, 2, 3, 1}));
     meshes.push_back(meshRecord({1, 1, 1}, {}));
+    meshes.push_back(meshRecord(soup.positions, soup.triangles));
     for (int r = 0; r < meshes.size(); ++r) {
         const std::vector<int> t = arrayValues<int>(meshes[r], "verti");
-        const bool hasZero = std::find(t.begin(), t.end(), 0) != t.end() && r < meshes.size() - 2;
-        meshes[r].add("disablePaint", (r % 2 == 0 || hasZero || t.empty()) ? 1 : 0);
+        const bool hasZero = std::find(t.begin(), t.end(), 0) != t.end() && r < meshes.size() - 3;
+        meshes[r].add("disablePaint", (r % 2 == 0 || hasZero || t.empty() || r == meshes.size() - 1) ? 1 : 0);
     }
     return root;
 }
@@ -134,21 +135,23 @@ TEST(ExportIdentity, SaveAsXWritesTheReferenceCopies)
     EXPECT_TRUE(readFile("res.x") == referenceX(expected));
 }
 
-TEST(ExportIdentity, CopiesEqualTheReference)
+TEST(ExportIdentity, CopiesEqualTheReferenceForEveryThreadCount)
 {
     varRef root = junkTree();
     const std::vector<Mesh> expected = referenceExport(root);
-    varRef target;
-    target.create(tNameSpace);
-    {
-        CapturedStream out(std::cout);
-        reformatMesh(root, target);
-    }
-    cNameSpaceArray& copies = target["meshes"].rNsa();
-    ASSERT_EQ(copies.size(), int(expected.size()));
-    for (int i = 0; i < copies.size(); ++i) {
-        ASSERT_EQ(arrayValues<float>(copies[i], "vert"), expected[size_t(i)].vert) << i;
-        ASSERT_EQ(arrayValues<int>(copies[i], "verti"), expected[size_t(i)].verti) << i;
+    for (const int threads : {1, 2, 3, 8}) {
+        varRef target;
+        target.create(tNameSpace);
+        {
+            CapturedStream out(std::cout);
+            reformatMesh(root, target, threads);
+        }
+        cNameSpaceArray& copies = target["meshes"].rNsa();
+        ASSERT_EQ(copies.size(), int(expected.size())) << threads;
+        for (int i = 0; i < copies.size(); ++i) {
+            ASSERT_EQ(arrayValues<float>(copies[i], "vert"), expected[size_t(i)].vert) << threads << " copy " << i;
+            ASSERT_EQ(arrayValues<int>(copies[i], "verti"), expected[size_t(i)].verti) << threads << " copy " << i;
+        }
     }
 }
 
