@@ -121,8 +121,9 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
     session.click(3, 512, 450);
     tap("Up");
     bool ok = false;
-    const Screenshot shot = grabUntil([](const Screenshot& s) { return s.width > 0; }, &ok);
-    EXPECT_EQ(shot.count(0, 0, kWindowW, kWindowH, nonBlack), 0);
+    const Screenshot shot =
+        grabUntil([](const Screenshot& s) { return s.count(0, 0, kWindowW, kWindowH, nonBlack) == 0; }, &ok);
+    EXPECT_TRUE(ok);
     EXPECT_TRUE(app->running());
     quit(*app);
 }
