@@ -55,7 +55,11 @@ TEST_F(ViewerRun, SliceViewMeshesSelectionJunkExportAndQuit)
 
     // The slice view: the square panel at the right edge shows the head.
     bool ok = false;
-    Screenshot shot = grabUntil([](const Screenshot& s) { return s.count(124, 0, 900, 900, nonBlack) > 20000; }, &ok);
+    Screenshot shot = grabUntil(
+        [](const Screenshot& s) {
+            return s.count(124, 0, 900, 900, nonBlack) > 20000 && s.count(0, 0, 120, 900, nonBlack) == 0;
+        },
+        &ok);
     shot.save("e2e_1_slice_view");
     ASSERT_TRUE(ok);
     EXPECT_EQ(shot.count(0, 0, 120, 900, nonBlack), 0);
