@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cpu_xcreate.h"
 #include "step_chain.h"
 #include "value_tree.h"
 
@@ -115,3 +116,24 @@ private:
     std::ostringstream sink_;
     std::streambuf* saved_;
 };
+
+// The end record of marching the phantom once, kept for the program's life.
+inline const varRef& marchedHeadPhantom()
+{
+    static const varRef tree = [] {
+        std::vector<varRef> slices = makeHeadPhantomSlices();
+        QuietStdout quiet;
+        CpuXCreate step;
+        return marchPhantom(step, slices);
+    }();
+    return tree;
+}
+
+// An independent deep copy of a namespace value.
+inline varRef deepCopy(const varRef& tree)
+{
+    varRef copy;
+    copy.create(tNameSpace);
+    copy.copyFrom(tree);
+    return copy;
+}

@@ -3,32 +3,10 @@
 #include <memory>
 
 #include "../march/ct_phantom.h"
-#include "cpu_xcreate.h"
 #include "mesh_prepare.h"
 #include "vertex_weld.h"
 
 namespace {
-
-// The bone surface of the head phantom, marched once.
-const varRef& marchedPhantom()
-{
-    static const varRef tree = [] {
-        std::vector<varRef> slices = makeHeadPhantomSlices();
-        QuietStdout quiet;
-        CpuXCreate step;
-        const varRef end = marchPhantom(step, slices);
-        return end;
-    }();
-    return tree;
-}
-
-varRef copyOf(const varRef& tree)
-{
-    varRef copy;
-    copy.create(tNameSpace);
-    copy.copyFrom(tree);
-    return copy;
-}
 
 void reportMesh(benchmark::State& state, const varRef& tree)
 {
@@ -39,11 +17,11 @@ void reportMesh(benchmark::State& state, const varRef& tree)
 
 void BM_PrepareMeshesWithSplit(benchmark::State& state)
 {
-    const varRef& marched = marchedPhantom();
+    const varRef& marched = marchedHeadPhantom();
     int records = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        varRef tree = copyOf(marched);
+        varRef tree = deepCopy(marched);
         state.ResumeTiming();
         QuietStdout quiet;
         float center[3], size[3];
@@ -57,11 +35,11 @@ BENCHMARK(BM_PrepareMeshesWithSplit)->Unit(benchmark::kMillisecond)->Iterations(
 
 void BM_RemoveDuplicatedVert(benchmark::State& state)
 {
-    const varRef& marched = marchedPhantom();
+    const varRef& marched = marchedHeadPhantom();
     int welded = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        varRef tree = copyOf(marched);
+        varRef tree = deepCopy(marched);
         state.ResumeTiming();
         QuietStdout quiet;
         remove_duplicated_vert(tree["meshes"][0].rNs());
