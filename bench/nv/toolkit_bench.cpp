@@ -1,0 +1,78 @@
+// One widget pass of about 60 widgets through the GL painter in a window.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "gpu_test_window.h"
+#include "glut_ui_context.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 900;
+
+struct PanelState {
+    bool checks[10] = {true, false, true, false, true, false, true, false, true, false};
+    float sliders[10] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+    int row = 2;
+    char labels[20][32];
+    PanelState()
+    {
+        for (int i = 0; i < 20; ++i) std::snprintf(labels[i], sizeof labels[i], "Value %d: %d.%02d", i, i * 7, i * 3);
+    }
+};
+
+const char* kButtons[] = {"File", "Selected", "Preset Orientation", "Preset WL", "Make Mesh",
+                          "Help (F1)", "Open Dicom Dir", "Quit/Exit", "From Up", "From Down",
+                          "From Right", "From Left", "From Face", "From Back", "Current (Enter)"};
+const char* kRows[] = {"Series 1", "Series 2", "Series 3", "Series 4", "Series 5"};
+
+const char* kNoRows[] = {"", "", "", "", ""};
+
+// 20 labels, 15 buttons, 10 checks, 10 sliders and a 5-row list box: 56
+// widgets in 5 groups; without text every caption is empty.
+void widgetPass(nv::UIContext& ui, PanelState& s, bool withText)
+{
+    auto caption = [withText](const char* text) { return withText ? text : ""; };
+    ui.begin();
+    ui.beginFrame(nv::GroupLayoutAbsolute, nv::Rect{25, 25, kWidth - 50, kHeight - 50});
+    ui.beginGroup(0x0554);
+    ui.beginGroup(0x0552);
+    for (int i = 0; i < 15; ++i) ui.button(nv::nullRect, caption(kButtons[i]));
+    ui.endGroup();
+    ui.beginGroup(0x0552);
+    for (int i = 0; i < 10; ++i) ui.checkButton(nv::nullRect, caption(kButtons[i]), &s.checks[i]);
+    ui.listBox(nv::nullRect, 5, withText ? kRows : kNoRows, &s.row);
+    ui.endGroup();
+    ui.endGroup();
+    ui.beginGroup(0x0662);
+    for (int i = 0; i < 10; ++i) ui.horizontalSlider(nv::nullRect, 0.0f, 1.0f, &s.sliders[i]);
+    ui.endGroup();
+    ui.beginGroup(0x0992);
+    for (int i = 0; i < 20; ++i) ui.label(nv::nullRect, caption(s.labels[i]), i % 4 == 0 ? 1 : 0);
+    ui.endGroup();
+    ui.endFrame();
+    ui.end();
+}
+
+// CPU time of the pass as issued; the GL pipeline is drained every pass.
+// Argument 1: with text; 0: the same shapes with empty captions.
+void BM_WidgetPass(benchmark::State& state)
+{
+    const bool withText = state.range(0) != 0;
+    testGpuContext();
+    testWindowSize(kWidth, kHeight);
+    nv::GlutUIContext ui;
+    ui.reshape(kWidth, kHeight);
+    PanelState s;
+    widgetPass(ui, s, withText);
+    glFinish();
+    for (auto _ : state) {
+        widgetPass(ui, s, withText);
+        glFinish();
+    }
+    state.counters["widgets"] = 56;
+}
+BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
