@@ -2,6 +2,7 @@
 // the export of the same mesh as the junk set.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -68,7 +69,9 @@ BENCHMARK(BM_WriteX4MTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
     ->ReportAggregatesOnly(true);
 
 // The whole export of the mesh as the junk set: compaction, welding (the copy has
-// more than 3000 vertices) and a fresh "res.x" written into a scratch working directory.
+// more than 3000 vertices) and a fresh "res.x" written into a scratch working
+// directory. Every iteration also writes the mesh alone (untimed, all cores, to
+// a fresh file), so "ratio" compares the two under the same load.
 void BM_SaveAsX4MTriangles(benchmark::State& state)
 {
     varRef tree = gridMesh(kSide);
@@ -79,20 +82,35 @@ void BM_SaveAsX4MTriangles(benchmark::State& state)
     std::filesystem::current_path(dir);
     std::ostringstream sink;
     std::streambuf* out = std::cout.rdbuf(sink.rdbuf());
+    double saveMs = 0, writeMs = 0;
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(dir / "res.x");
         state.ResumeTiming();
+        const auto start = Clock::now();
         SaveAsX(tree);
+        saveMs += since(start);
+        state.PauseTiming();
         sink.str("");
+        std::filesystem::remove(benchFile());
+        const auto writeStart = Clock::now();
+        writeX(tree, benchFile());
+        writeMs += since(writeStart);
+        state.ResumeTiming();
     }
     std::cout.rdbuf(out);
     state.counters["triangles"] = double(tree["meshes"][0]["verti"].rCa().height);
     state.counters["MB"] = double(std::filesystem::file_size(dir / "res.x")) / 1e6;
+    state.counters["write_alone_ms"] = writeMs / double(state.iterations());
+    state.counters["ratio"] = saveMs / writeMs;
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SaveAsX4MTriangles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveAsX4MTriangles)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_ReadX4MTriangles(benchmark::State& state)
 {
