@@ -74,6 +74,8 @@ private:
     std::atomic<int>* parent_;
 };
 
+int forestParent(const std::atomic<int>* parent, int v) { return parent[size_t(v)].load(std::memory_order_relaxed); }
+
 template <bool Shared> void lowerTo(std::atomic<int>& first, int i)
 {
     int seen = first.load(std::memory_order_relaxed);
@@ -127,46 +129,70 @@ TriangleParts::TriangleParts(const int* triangles, int triangleCount, int vertex
         });
     }
 
-    // Roots precede their trees' other vertices, so one walk in index order
-    // numbers the parts and resolves every vertex.
-    partOfVertex_.assign(size_t(n), -1);
-    for (int v = 0; v < n; ++v) {
-        const int first = firstUse[size_t(v)].load(std::memory_order_relaxed);
-        if (first == INT_MAX) continue;
-        const int p = parent[size_t(v)].load(std::memory_order_relaxed);
-        int part;
-        if (p == v) {
-            part = partCount();
-            triangleTotal_.push_back(0);
-            firstTriangle_.push_back(first);
-        } else {
-            part = partOfVertex_[size_t(p)];
-            firstTriangle_[size_t(part)] = std::min(firstTriangle_[size_t(part)], first);
+    // Parts are numbered in the order of their roots, each tree's smallest vertex:
+    // the vertices first learn their roots, then the roots their numbers, band by
+    // band, then the other vertices take their root's number.
+    constexpr int kRoot = -2;
+    partOfVertex_.reset(new int[size_t(n)]);
+    int* partOf = partOfVertex_.get();
+    std::vector<int> rootsBefore(size_t(vertexBands) + 1, 0);
+    runBands(threads_, vertexBands, [&](int b) {
+        const BandRange r = bandRange(n, vertexBands, b);
+        int roots = 0;
+        for (int v = int(r.begin); v < int(r.end); ++v) {
+            int root = v;
+            while (forestParent(parent.get(), root) != root) root = forestParent(parent.get(), root);
+            parent[size_t(v)].store(root, std::memory_order_relaxed);  // shortens the later walks
+            const bool used = firstUse[size_t(v)].load(std::memory_order_relaxed) != INT_MAX;
+            partOf[v] = !used ? -1 : root == v ? kRoot : root;
+            roots += used && root == v;
         }
-        partOfVertex_[size_t(v)] = part;
-    }
+        rootsBefore[size_t(b) + 1] = roots;
+    });
+    for (int b = 0; b < vertexBands; ++b) rootsBefore[size_t(b) + 1] += rootsBefore[size_t(b)];
+    runBands(threads_, vertexBands, [&](int b) {
+        const BandRange r = bandRange(n, vertexBands, b);
+        int next = rootsBefore[size_t(b)];
+        for (int v = int(r.begin); v < int(r.end); ++v)
+            if (partOf[v] == kRoot) partOf[v] = next++;
+    });
+    runBands(threads_, vertexBands, [&](int b) {
+        const BandRange r = bandRange(n, vertexBands, b);
+        for (int v = int(r.begin); v < int(r.end); ++v)
+            if (forestParent(parent.get(), v) != v && partOf[v] >= 0) partOf[v] = partOf[partOf[v]];
+    });
+    const size_t parts = size_t(rootsBefore.back());
 
-    // Triangles per part and chunk, and the triangles that open a new set.
-    const size_t parts = size_t(partCount());
+    // Triangles per part and chunk with each part's first triangle in the chunk,
+    // and the triangles that open a new set.
     chunks_ = chunksFor(triangleCount, threads_);
     if (parts > 0) chunks_ = std::max(1, std::min(chunks_, int(kMaxChunkCounters / parts)));
     chunkCounts_.assign(size_t(chunks_) * parts, 0);
+    std::vector<int> chunkFirst(size_t(chunks_) * parts);
     std::vector<int> opened(size_t(chunks_), 0);
     runBands(threads_, chunks_, [&](int c) {
         int* counts = chunkCounts_.data() + size_t(c) * parts;
+        int* first = chunkFirst.data() + size_t(c) * parts;
         const BandRange r = bandRange(triangleCount, chunks_, c);
         int opens = 0;
         for (int i = int(r.begin); i < int(r.end); ++i) {
             const int* t = triangles + 3 * size_t(i);
-            ++counts[partOfVertex_[size_t(t[0])]];
+            const int part = partOf[t[0]];
+            if (counts[part]++ == 0) first[part] = i;
             opens += firstUse[size_t(t[0])].load(std::memory_order_relaxed) == i &&
                      firstUse[size_t(t[1])].load(std::memory_order_relaxed) == i &&
                      firstUse[size_t(t[2])].load(std::memory_order_relaxed) == i;
         }
         opened[size_t(c)] = opens;
     });
+    triangleTotal_.assign(parts, 0);
+    firstTriangle_.assign(parts, -1);
     for (int c = 0; c < chunks_; ++c) {
         setCount_ += opened[size_t(c)];
-        for (size_t p = 0; p < parts; ++p) triangleTotal_[p] += chunkCounts_[size_t(c) * parts + p];
+        for (size_t p = 0; p < parts; ++p) {
+            const int count = chunkCounts_[size_t(c) * parts + p];
+            if (count > 0 && triangleTotal_[p] == 0) firstTriangle_[p] = chunkFirst[size_t(c) * parts + p];
+            triangleTotal_[p] += count;
+        }
     }
 }

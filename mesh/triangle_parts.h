@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "parallel_bands.h"
@@ -34,7 +35,7 @@ private:
     const int* triangles_;
     int threads_;
     int chunks_;
-    std::vector<int> partOfVertex_;
+    std::unique_ptr<int[]> partOfVertex_;
     std::vector<int> triangleTotal_;
     std::vector<int> firstTriangle_;
     // Per chunk of triangles, per part: its triangles in the chunk, then in gather
