@@ -1,6 +1,8 @@
 #include "cmd_params.h"
 #include "handle_table.h"
+#include "init_and_run.h"
 #include "options.h"
+#include "viewer.h"
 
 #include <iostream>
 
@@ -13,5 +15,13 @@ int main(int argc, char** argv)
         return 0;
     }
     set_handles(new HandleTable);
+    try {
+        viewer = new Viewer;
+        initAndRun(*viewer);
+    } catch (const char* text) {
+        std::cout << "\n catch \n" << text;
+    }
+    delete viewer;
+    viewer = nullptr;
     return 0;
 }

@@ -65,10 +65,56 @@ void check(const OFCondition& c, const char* what)
 {
     if (c.bad()) throw std::runtime_error(std::string(what) + ": " + c.text());
 }
+// Modality value of the head phantom at voxel (x, y, z); geometry in mm about
+// the volume centre, superior +z, anterior -y, scaled to the volume's extent.
+double headModality(const Phantom& p, int x, int y, int z)
+{
+    const double ex = p.cols * p.spacing, ey = p.rows * p.spacing;
+    const double ez = std::abs(p.step[2]) * p.slices;
+    const double s = std::min({ex / 230.0, ey / 230.0, ez / 200.0});
+    const double px = ((x + 0.5) * p.spacing - ex / 2) / s;
+    const double py = ((y + 0.5) * p.spacing - ey / 2) / s;
+    const double pz = ((p.step[2] < 0 ? p.slices - 0.5 - z : z + 0.5) * std::abs(p.step[2]) - ez / 2) / s;
+    const double noise = ((x * 7 + y * 13 + z * 29) % 11) - 5;
+
+    // A plastic rod along z beside the head.
+    const double rx = px - 95, ry = py - 80;
+    if (rx * rx + ry * ry < 36 && std::abs(pz) < 60) return 120 + noise;
+
+    auto inSphere = [&](double cx, double cy, double cz, double r) {
+        const double dx = px - cx, dy = py - cy, dz = pz - cz;
+        return dx * dx + dy * dy + dz * dz < r * r;
+    };
+    // Openings of the face: air cavities lined with bone.
+    const double orbitX = 31, orbitY = -76, orbitZ = -8, orbitR = 19;
+    const double noseY = -84, noseZ = -42, noseR = 13;
+    const bool orbit = inSphere(-orbitX, orbitY, orbitZ, orbitR) || inSphere(orbitX, orbitY, orbitZ, orbitR);
+    const bool nose = inSphere(0, noseY, noseZ, noseR);
+    if (orbit || nose) return -1000 + noise;
+    const bool socket = inSphere(-orbitX, orbitY, orbitZ, orbitR + 4) ||
+                        inSphere(orbitX, orbitY, orbitZ, orbitR + 4) || inSphere(0, noseY, noseZ, noseR + 4);
+
+    // Skull: an ellipsoid shell with a flattened base, outer and inner tables of
+    // compact bone and spongy bone between them.
+    const double a = 72, b = 92, c = 84;
+    const double zc = pz < -30 ? -30 + (pz + 30) * 1.6 : pz;
+    const double r = std::sqrt(px * px / (a * a) + py * py / (b * b) + zc * zc / (c * c));
+    const double depth = (1.0 - r) * 80.0;  // mm inward from the outer surface, roughly
+    if (depth < 0) return socket && depth > -4 ? 1100 + noise : -1000 + noise;
+    if (depth < 7 || socket) {
+        const double table = std::min(depth, 7 - depth);
+        return (table < 2 || socket ? 1350 : 620) + 8 * noise;
+    }
+    // Brain with two ventricles of fluid.
+    if (inSphere(-10, 5, 10, 11) || inSphere(10, 5, 10, 11)) return 8 + noise;
+    return 36 + noise;
+}
+
 }  // namespace
 
 int storedValue(const Phantom& p, int x, int y, int z)
 {
+    if (p.shape == Shape::Head) return storedOf(p, static_cast<int>(std::lround(headModality(p, x, y, z))));
     const double cx = p.cols / 2.0, cy = p.rows / 2.0, cz = p.slices / 2.0;
     const double r = 0.35 * std::min({p.cols, p.rows, p.slices});
     const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, dz = z + 0.5 - cz;
@@ -100,13 +146,14 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
     ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
     ds->putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.2.1143.77");
     ds->putAndInsertString(DCM_SeriesInstanceUID, seriesUid(p).c_str());
-    ds->putAndInsertString(DCM_PatientName, "Phantom^Sphere");
+    const bool head = p.shape == Shape::Head;
+    ds->putAndInsertString(DCM_PatientName, head ? "Phantom^Head" : "Phantom^Sphere");
     ds->putAndInsertString(DCM_Modality, "CT");
     ds->putAndInsertString(DCM_Manufacturer, "volmesh");
-    ds->putAndInsertString(DCM_ManufacturerModelName, "sphere phantom");
+    ds->putAndInsertString(DCM_ManufacturerModelName, head ? "head phantom" : "sphere phantom");
     ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
     ds->putAndInsertString(DCM_StudyDate, "20260101");
-    ds->putAndInsertString(DCM_StudyDescription, "Sphere in air");
+    ds->putAndInsertString(DCM_StudyDescription, head ? "Head phantom" : "Sphere in air");
     ds->putAndInsertString(DCM_SliceThickness, "2.5");
     ds->putAndInsertString(DCM_SeriesNumber, std::to_string(p.seriesNumber).c_str());
     ds->putAndInsertString(DCM_InstanceNumber, std::to_string(p.firstInstance + z).c_str());

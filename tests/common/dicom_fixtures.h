@@ -14,6 +14,9 @@ class DcmDataset;
 namespace dicomfx {
 
 enum class Codec { Raw, Rle, JpegLossless, JpegLsLossless };
+// Sphere: a sphere in air. Head: a CT-like head (skull shell with orbits and a
+// nasal opening, brain, air around it) and a small plastic rod beside it.
+enum class Shape { Sphere, Head };
 
 struct Phantom {
     int rows = 32;
@@ -34,6 +37,7 @@ struct Phantom {
     Codec codec = Codec::Raw;
     bool shuffledNames = true;  // file names in another order than the slices
     std::string namePrefix = "im";
+    Shape shape = Shape::Sphere;
 };
 
 // Stored (raw) sample of voxel (x, y) of slice z.

@@ -1,0 +1,81 @@
+// The open-directory dialog's life, drawing frame and event handling.
+#include "dir_dialog.h"
+
+#include <GL/freeglut.h>
+
+#include <cstring>
+#include <iostream>
+
+#include "special_keys.h"
+#include "ui_event.h"
+#include "window_calls.h"
+
+DirDialog* dirDialog = nullptr;
+
+namespace {
+
+int widgetModifiers(int mod)
+{
+    return ((mod & 1) ? nv::ModShift : 0) | ((mod & 4) ? nv::ModAlt : 0) | ((mod & 2) ? nv::ModCtrl : 0);
+}
+
+void setOrtho(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    glOrtho(-1, 1, -1, 1, -1, 1);
+}
+
+}  // namespace
+
+DirDialog::DirDialog(bool dirsOnly) : dirsOnly(dirsOnly), listing(std::make_unique<DirListing>())
+{
+    listing->refresh(".");
+    std::cout << "\nCurrent=" << listing->cwd;
+    std::strncpy(path, listing->cwd, sizeof path - 1);
+    for (const std::string& name : listing->dirs) std::cout << "\n" << name;
+}
+
+DirDialog::~DirDialog() = default;
+
+void DirDialog::display()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    glutSwapBuffers();
+}
+
+void DirDialog::onEvent(varRef& event)
+{
+    switch (event["eventType"].rInt()) {
+    case EVENT_DISPLAY:
+        display();
+        return;
+    case EVENT_KEYBOARD:
+        ui.keyboard(static_cast<unsigned char>(event["key"].rInt() & 0xFF), event["x"].rInt(), event["y"].rInt());
+        break;
+    case EVENT_SKEYBOARD:
+        ui.keyboard(specialKeyMap(event["key"].rInt()), event["x"].rInt(), event["y"].rInt());
+        break;
+    case EVENT_RESHAPE:
+        width = event["w"].rInt();
+        height = event["h"].rInt();
+        setOrtho(width, height);
+        ui.reshape(width, height);
+        break;
+    case EVENT_MOUSE_BUTTON:
+        ui.nv::UIContext::mouse(event["button"].rInt(), event["state"].rInt() == 0 ? 1 : 0,
+                                widgetModifiers(event["mod"].rInt()), event["x"].rInt(), event["y"].rInt());
+        break;
+    case EVENT_MOUSE_MOTION:
+        ui.mouseMotion(event["x"].rInt(), event["y"].rInt());
+        draw();
+        return;
+    default:
+        return;
+    }
+    requestRedisplay();
+}

@@ -1,0 +1,4 @@
+// The key and mouse help shown by the control panel.
+#pragma once
+
+extern const char helpText[];

@@ -1,0 +1,20 @@
+// Marker 0 as the volume cursor, and the distance shown between markers.
+#include <cmath>
+
+#include "viewer.h"
+#include "viewer_commands.h"
+#include "viewer_handlers.h"
+
+void syncImageCursor(Viewer& viewer)
+{
+    if (!viewer.imageSt) return;
+    const nv::vec3& p = viewer.markers[0];
+    const float point[3] = {p.x, p.y, p.z};
+    viewer.imageSt->setCursorWorld(point);
+}
+
+double pointDistance(const float a[3], const float b[3])
+{
+    const long double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz));
+}

@@ -1,0 +1,51 @@
+// Function and cursor keys, and the mouse wheel as up and down.
+#include "special_keys.h"
+#include "viewer.h"
+#include "viewer_commands.h"
+#include "viewer_handlers.h"
+#include "window_calls.h"
+
+namespace {
+
+void stepSlice(Viewer& viewer, int delta)
+{
+    ImageStorage* image = viewer.imageSt.get();
+    if (!image) return;
+    image->stepSlice(delta);
+    const float* p = image->getCursor();
+    viewer.markers[0] = {p[0], p[1], p[2]};
+    if (viewer.syncCenter) {
+        viewer.center[0] = p[0];
+        viewer.center[1] = p[1];
+        viewer.center[2] = p[2];
+    }
+}
+
+}  // namespace
+
+void onSpecialKey(Viewer& viewer, varRef& event)
+{
+    const int key = event["key"].rInt();
+    viewer.showHelp = false;
+    viewer.ui.keyboard(specialKeyMap(key), event["x"].rInt(), event["y"].rInt());
+    drawControlPanel(viewer);
+    switch (key) {
+    case 1:
+        viewer.showHelp = !viewer.showHelp;
+        break;
+    case 2:
+        if (viewer.meshSt) viewer.meshSt->junkView = !viewer.meshSt->junkView;
+        break;
+    case 101:
+    case 104:
+        stepSlice(viewer, +1);
+        break;
+    case 103:
+    case 105:
+        stepSlice(viewer, -1);
+        break;
+    default:
+        return;
+    }
+    requestRedisplay();
+}
