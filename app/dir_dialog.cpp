@@ -3,7 +3,7 @@
 
 #include <GL/freeglut.h>
 
-#include <cstring>
+#include <cstdio>
 #include <iostream>
 
 #include "special_keys.h"
@@ -31,7 +31,7 @@ DirDialog::DirDialog(bool dirsOnly) : dirsOnly(dirsOnly), listing(std::make_uniq
 {
     listing->refresh(".");
     std::cout << "\nCurrent=" << listing->cwd;
-    std::strncpy(path, listing->cwd, sizeof path - 1);
+    std::snprintf(path, sizeof path, "%s", listing->cwd);
     for (const std::string& name : listing->dirs) std::cout << "\n" << name;
 }
 

@@ -8,4 +8,5 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
   cmake g++ make \
   libdcmtk-dev dcmtk lib3ds-dev libimath-dev \
   libglut-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth \
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libx11-dev libxtst-dev

@@ -1,0 +1,140 @@
+// Start-up paths of the real program: "-out" conversion, a mesh file, and
+// inputs that load nothing.
+#include <filesystem>
+
+#include "e2e_fixture.h"
+#include "gpu_test_window.h"
+#include "image_storage.h"
+#include "mesh_writers.h"
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class StartRun : public ProgramRun {};
+
+TEST_F(StartRun, OutWritesTheSeriesFileAndExitsWithoutTheViewerWindow)
+{
+    const std::string dir = work / "head";
+    const dicomfx::Phantom p = e2eHead();
+    dicomfx::writePhantomSeries(dir, p);
+    const std::string file = work / "head.vms";
+    auto app = start({"-in", dir, "-out", file});
+    const std::optional<int> status = app->waitExit(kStartSeconds);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(app->out().find("TRY?"), std::string::npos);  // ended before the callbacks
+
+    testGpuContext();
+    ImageStorage image;
+    image.readDump(file.c_str());
+    EXPECT_EQ(image.sliceCount(), p.slices);
+    EXPECT_EQ(image.dataX, p.cols);
+}
+
+TEST_F(StartRun, SeriesFileOpensWithTheStartLevel)
+{
+    const std::string dir = work / "head";
+    dicomfx::writePhantomSeries(dir, e2eHead());
+    const std::string file = work / "head.vms";
+    ASSERT_EQ(start({"-in", dir, "-out", file})->waitExit(kStartSeconds), std::optional<int>(0));
+
+    auto app = start({"-in", file, "-l", "300", "-p", "1"});
+    ASSERT_TRUE(windowUp());
+    bool ok = false;
+    const Screenshot shot =
+        grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, coloured) > 10000; }, &ok);
+    shot.save("e2e_series_file_bone_level");
+    EXPECT_TRUE(ok);
+    EXPECT_NE(app->out().find("Mesh Read Error"), std::string::npos);
+    quit(*app);
+}
+
+TEST_F(StartRun, MeshFileStartsWithMeshesMadeOnce)
+{
+    // A tetrahedron of 100 mm.
+    varRef record;
+    record.create(tNameSpace);
+    record.add("vert", cArray(tFloat, 3, 4, 1));
+    record.add("verti", cArray(tInt, 3, 4, 1));
+    const float v[12] = {0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100};
+    const int t[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    std::copy(v, v + 12, record["vert"].rCa().ptr<float>());
+    std::copy(t, t + 12, record["verti"].rCa().ptr<int>());
+    varRef tree;
+    tree.create(tNameSpace);
+    tree.add("meshes", cNameSpaceArray());
+    tree["meshes"].rNsa().push_back(record);
+    const std::string file = work / "tetra.x";
+    writeX(tree, file);
+
+    auto app = start({"-in", file, "-m", "0"});
+    ASSERT_TRUE(windowUp());
+    bool ok = false;
+    const Screenshot shot =
+        grabUntil([](const Screenshot& s) { return s.count(0, 0, kWindowW, kWindowH, coloured) > 5000; }, &ok);
+    shot.save("e2e_mesh_file");
+    EXPECT_TRUE(ok);
+    const std::string out = app->out();
+    EXPECT_EQ(out.find("Mesh Read Error"), std::string::npos);
+    EXPECT_NE(out.find("root"), std::string::npos);
+    EXPECT_EQ(countOf(out, "Mess Init"), 1u);
+    EXPECT_LT(out.find("TRY?"), out.find("Mess Init"));
+    quit(*app);
+}
+
+enum class BadInput { Garbage, Missing, NoImages };
+
+class BadStart : public ProgramRun, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
+{
+    std::string input;
+    switch (GetParam()) {
+    case BadInput::Garbage:
+        input = work / "garbage.bin";
+        dicomfx::writeTextFile(input, std::string(5000, '\x7f') + "not a mesh, not a series");
+        break;
+    case BadInput::Missing:
+        input = work / "no_such_path";
+        break;
+    case BadInput::NoImages:
+        input = work / "empty_dir";
+        std::filesystem::create_directories(input + "/sub");
+        dicomfx::writeTextFile(input + "/readme.txt", "no images here\n");
+        break;
+    }
+    auto app = start({"-in", input});
+    ASSERT_TRUE(windowUp()) << app->out() << app->err();
+    ASSERT_TRUE(waitUntil([&] { return app->out().find("TRY?") != std::string::npos; }, kStartSeconds));
+    const std::string out = app->out();
+    EXPECT_LT(out.find("Mesh Read Error"), out.find("TRY?"));
+    EXPECT_EQ(out.find("ERRPR"), std::string::npos);
+
+    // Running, without a volume: no slice panel; Enter and a click change nothing.
+    tap("Return");
+    session.click(3, 512, 450);
+    tap("Up");
+    bool ok = false;
+    const Screenshot shot =
+        grabUntil([](const Screenshot& s) { return s.count(0, 0, kWindowW, kWindowH, nonBlack) == 0; }, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(app->running());
+    quit(*app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadStart, ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                             switch (info.param) {
+                             case BadInput::Garbage: return std::string("Garbage");
+                             case BadInput::Missing: return std::string("Missing");
+                             default: return std::string("NoImages");
+                             }
+                         });
+
+}  // namespace

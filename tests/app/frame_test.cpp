@@ -1,0 +1,110 @@
+// displayFrame and drawScene: nothing before the first reshape, the zero clip
+// plane's depth, the marker cubes and the meshes on screen.
+#include <GL/gl.h>
+
+#include "gpu_test_window.h"
+#include "viewer_fixture.h"
+#include "viewer_handlers.h"
+
+namespace {
+
+class Frame : public ViewerTest {};
+
+bool isColour(const Rgb& p, int r, int g, int b) { return p[0] == r && p[1] == g && p[2] == b; }
+
+int countInBlock(int x0, int y0, int w, int h, int r, int g, int b)
+{
+    const std::vector<unsigned char> px = readPixels(x0, y0, w, h);
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 3)
+        if (px[i] == r && px[i + 1] == g && px[i + 2] == b) ++n;
+    return n;
+}
+
+TEST_F(Frame, NothingIsDrawnWhileTheSizeIsZero)
+{
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    onReshape(v(), 0, 900);
+    frame();
+    EXPECT_TRUE(isColour(readPixel(10, 10), 0, 0, 255));
+    onReshape(v(), 1024, 900);
+}
+
+TEST_F(Frame, ZeroPlaneDepthIsZeroWithoutTheClipPlaneAndTheDollyDepthWithIt)
+{
+    frame();
+    EXPECT_EQ(v().zeroPlaneDepth, 0.0);
+    v().clipZeroPlane = true;
+    frame();
+    // Window depth of a point 1300 in front of the eye, near 500, far 500000.
+    const double n = 500, f = 500000, d = 1300;
+    const double ndc = (f + n) / (f - n) - 2 * f * n / ((f - n) * d);
+    EXPECT_NEAR(v().zeroPlaneDepth, (ndc + 1) / 2, 1e-6);
+    v().clipZeroPlane = false;
+    frame();
+    EXPECT_EQ(v().zeroPlaneDepth, 0.0);
+}
+
+TEST_F(Frame, MarkerCubesAreWhiteRedAndCyan)
+{
+    straightCamera();
+    v().showMarkers = true;
+    v().markers = {{-200, 0, 0}, {0, 0, 0}, {200, 0, 0}};
+    v().currentMarker = 1;  // element 2 is current
+    frame();
+    // 200 units at 1300 in front of the eye are about 346 pixels.
+    EXPECT_GT(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, 255, 255, 255), 10);
+    EXPECT_GT(countInBlock(512 - 20, 450 - 20, 40, 40, 0, 255, 255), 10);
+    EXPECT_GT(countInBlock(512 + 346 - 20, 450 - 20, 40, 40, 255, 0, 0), 10);
+    EXPECT_EQ(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, 255, 0, 0), 0);
+}
+
+TEST_F(Frame, MeshesAreDrawnAndTheSelectedOneInTheSelectionColour)
+{
+    loadSquares({{{0, 0, 0}, 100}});
+    straightCamera();
+    frame();
+    const Rgb plain = readPixel(512, 450);
+    EXPECT_GT(plain[0] + plain[1] + plain[2], 0);
+    store().selected = 0;
+    frame();
+    const Rgb selected = readPixel(512, 450);
+    EXPECT_GT(selected[0], 4 * selected[1]);
+    EXPECT_GT(selected[0], selected[2]);
+    EXPECT_GT(selected[2], 2 * selected[1]);
+    EXPECT_TRUE(isColour(readPixel(5, 5), 0, 0, 0));
+}
+
+TEST_F(Frame, ZoomScalesTheScene)
+{
+    loadSquares({{{0, 0, 0}, 100}});
+    straightCamera();
+    frame();
+    EXPECT_TRUE(isColour(readPixel(512 + 260, 450), 0, 0, 0));
+    v().zoom = 2;
+    frame();
+    EXPECT_FALSE(isColour(readPixel(512 + 260, 450), 0, 0, 0));
+}
+
+TEST_F(Frame, TheSlicePanelIsDrawnBehindOrInFront)
+{
+    TestSeries s;
+    s.width = 16;
+    s.height = 16;
+    s.slices = 4;
+    s.rfov = 16;
+    s.value = [](int, int, int) { return 1000; };  // white in the start window
+    loadVolume(s);
+    loadSquares({{{0, 0, 0}, 20}});
+    straightCamera();
+    frame();
+    const Rgb behind = readPixel(512, 450);
+    EXPECT_FALSE(isColour(behind, 255, 255, 255));  // the mesh covers the panel
+    EXPECT_TRUE(isColour(readPixel(1000, 50), 255, 255, 255));
+    v().imageInFront = true;
+    frame();
+    EXPECT_TRUE(isColour(readPixel(512, 450), 255, 255, 255));
+}
+
+}  // namespace

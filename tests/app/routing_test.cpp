@@ -1,0 +1,246 @@
+// Event records, the routing modes and the dialog close with its load.
+#include <GL/freeglut.h>
+
+#include <filesystem>
+
+#include "dicom_fixtures.h"
+#include "dir_dialog.h"
+#include "help_text.h"
+#include "meshfiles_fixtures.h"
+#include "mess_box.h"
+#include "options.h"
+#include "special_keys.h"
+#include "viewer_fixture.h"
+#include "viewer_handlers.h"
+#include "window_callbacks.h"
+
+namespace {
+
+TEST(EventRecords, KeysTypesAndNames)
+{
+    varRef k = keyboardEvent(200, 3, 4, 2);
+    EXPECT_EQ(k["eventType"].rInt(), EVENT_KEYBOARD);
+    EXPECT_EQ(k["eventName"].rString(), "EVENT_KEYBOARD");
+    EXPECT_EQ(k["key"].rInt(), 200);
+    EXPECT_EQ(k["x"].rInt(), 3);
+    EXPECT_EQ(k["y"].rInt(), 4);
+    EXPECT_EQ(k["mod"].rInt(), 2);
+
+    varRef r = reshapeEvent(640, 480);
+    EXPECT_EQ(r["eventName"].rString(), "EVENT_RESHAPE");
+    EXPECT_EQ(r["w"].rInt(), 640);
+    EXPECT_EQ(r["h"].rInt(), 480);
+
+    varRef d = dialEvent(2, 7);
+    EXPECT_EQ(d["eventType"].rInt(), EVENT_DIAL);
+    EXPECT_EQ(d["val"].rInt(), 7);
+
+    EXPECT_EQ(displayEvent()["eventName"].rString(), "EVENT_DISPLAY");
+    EXPECT_EQ(motionEvent(1, 2)["eventType"].rInt(), EVENT_MOUSE_MOTION);
+}
+
+TEST(EventRecords, WheelPressesAreUpAndDownKeysAndReleasesStayButtons)
+{
+    varRef up = mouseEvent(3, 0, 11, 12, 1);
+    EXPECT_EQ(up["eventType"].rInt(), EVENT_SKEYBOARD);
+    EXPECT_EQ(up["eventName"].rString(), "EVENT_SKEYBOARD");
+    EXPECT_EQ(up["key"].rInt(), 101);
+    EXPECT_EQ(up["x"].rInt(), 11);
+    EXPECT_EQ(up["mod"].rInt(), 1);
+    EXPECT_EQ(mouseEvent(4, 0, 0, 0, 0)["key"].rInt(), 103);
+
+    varRef release = mouseEvent(4, 1, 0, 0, 0);
+    EXPECT_EQ(release["eventType"].rInt(), EVENT_MOUSE_BUTTON);
+    EXPECT_EQ(release["button"].rInt(), 4);
+    EXPECT_EQ(release["state"].rInt(), 1);
+    EXPECT_FALSE(release.exists("key"));
+}
+
+TEST(EventRecords, SpecialKeyMap)
+{
+    EXPECT_EQ(specialKeyMap(1), nv::KeyF1);
+    EXPECT_EQ(specialKeyMap(12), nv::KeyF12);
+    EXPECT_EQ(specialKeyMap(100), nv::KeyLeft);
+    EXPECT_EQ(specialKeyMap(103), nv::KeyDown);
+    EXPECT_EQ(specialKeyMap(108), nv::KeyInsert);
+    for (int k : {0, 13, 99, 109, 112, 114, 117, -5, 1000}) EXPECT_EQ(specialKeyMap(k), 0) << k;
+    for (int k = 112; k <= 117; ++k) EXPECT_TRUE(isModifierKeyCode(k));
+    EXPECT_FALSE(isModifierKeyCode(108));
+    EXPECT_FALSE(isModifierKeyCode(118));
+}
+
+TEST(HelpText, LengthAndLines)
+{
+    const std::string text = helpText;
+    EXPECT_EQ(text.size(), 1065u);
+    EXPECT_EQ(text.rfind(" \nF1\t- help window\nF2\t- view junk window on/off \n", 0), 0u);
+    EXPECT_NE(text.find("\n\nImage: \nPageUP,Up        - next Axial Image \n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 53), "Control+Mouse right - select center of mesh object\n\n");
+}
+
+class Routing : public ViewerTest {};
+
+TEST_F(Routing, ElapsedIsStampedAndTheVerboseDumpListsKeysInOrder)
+{
+    optLog = true;
+    callLog().elapsed = 77;
+    varRef event = motionEvent(5, 6);
+    CapturedStream out(std::cout);
+    processEvent(event);
+    EXPECT_EQ(event["elapsed"].rInt(), 77);
+    EXPECT_EQ(out.text(),
+              "event::elapsed <tInt> = 77\n"
+              "event::eventName <tString> = EVENT_MOUSE_MOTION\n"
+              "event::eventType <tInt> = 4113\n"
+              "event::x <tInt> = 5\n"
+              "event::y <tInt> = 6\n"
+              "\n");
+}
+
+TEST_F(Routing, WhileTheBoxIsOpenOnlyDisplayIsServedButTheSizeFollows)
+{
+    MessInit();
+    MessText("busy");
+    key('m');
+    mouse(0, 0, 100, 100, GLUT_ACTIVE_SHIFT);
+    special(2);
+    route(dialEvent(1, 1));
+    EXPECT_FALSE(v().showMarkers);
+    EXPECT_FALSE(v().leftDrag);
+    EXPECT_FALSE(store().junkView);
+    EXPECT_EQ(callLog().redisplays, 0);
+
+    route(displayEvent());  // draws the box: its black square in the middle
+    reshapeCallback(800, 600);
+    EXPECT_EQ(v().width, 800);
+    EXPECT_EQ(v().height, 600);
+    MessDestroy();
+    key('m');
+    EXPECT_TRUE(v().showMarkers);
+}
+
+TEST_F(Routing, ReshapeCallbackAppliesTheSizeToTheWidgetsAndTheVolume)
+{
+    TestSeries s;
+    loadVolume(s);
+    reshapeCallback(640, 480);
+    EXPECT_EQ(v().ui.window.w, 640);
+    EXPECT_EQ(v().imageSt->viewWidth, 640);
+    EXPECT_EQ(v().imageSt->viewHeight, 480);
+    EXPECT_EQ(v().examine.examineManipulator.width, 640);
+    reshapeCallback(0, 480);  // stored, nothing else changes
+    EXPECT_EQ(v().width, 0);
+    EXPECT_EQ(v().imageSt->viewWidth, 640);
+    onReshape(v(), 1024, 900);
+}
+
+TEST_F(Routing, AFailingHandlerIsReportedAndTheViewerGoesOn)
+{
+    varRef broken;
+    broken.create(tNameSpace);
+    broken.add("eventType", static_cast<int>(EVENT_KEYBOARD));  // no "key"
+    CapturedStream err(std::cerr);
+    processEvent(broken);
+    EXPECT_NE(err.text().find("[key] not found"), std::string::npos);
+    key('m');
+    EXPECT_TRUE(v().showMarkers);
+}
+
+class DialogRouting : public ViewerTest {
+protected:
+    void openDialog()
+    {
+        dirDialog = new DirDialog(true);
+        dirDialog->width = 1024;
+        dirDialog->height = 900;
+    }
+};
+
+TEST_F(DialogRouting, EveryEventGoesToTheOpenDialog)
+{
+    CapturedStream out(std::cout);
+    openDialog();
+    key('m');
+    mouse(0, 0, 100, 100);
+    route(reshapeEvent(700, 500));
+    EXPECT_FALSE(v().showMarkers);
+    EXPECT_FALSE(v().leftDrag);
+    EXPECT_EQ(dirDialog->width, 700);
+    EXPECT_EQ(dirDialog->ui.window.h, 500);
+    EXPECT_EQ(dirDialog->ui.keyCount, 1);
+    EXPECT_EQ(dirDialog->ui.keyBuffer[0], 'm');
+    EXPECT_EQ(callLog().redisplays, 3);
+    route(displayEvent());
+    EXPECT_EQ(callLog().redisplays, 3);
+    EXPECT_NE(dirDialog, nullptr);
+    EXPECT_NE(out.text().find("\nCurrent="), std::string::npos);
+}
+
+TEST_F(DialogRouting, CancelEmptiesTheInputAndKeepsWhatIsLoaded)
+{
+    loadSquares({{{0, 0, 0}, 10}});
+    TestSeries s;
+    loadVolume(s);
+    ImageStorage* before = v().imageSt.get();
+    optInput = "somewhere";
+    openDialog();
+    dirDialog->done = true;
+    route(displayEvent());
+    EXPECT_EQ(dirDialog, nullptr);
+    EXPECT_EQ(optInput, "");
+    EXPECT_EQ(v().imageSt.get(), before);
+    EXPECT_EQ(store().root["meshes"].rNsa().size(), 1);
+    EXPECT_EQ(callLog().redisplays, 2);
+}
+
+TEST_F(DialogRouting, OkLoadsTheChosenDirectoryIntoANewStore)
+{
+    dicomfx::TempDir dir;
+    dicomfx::Phantom p;
+    dicomfx::writePhantomSeries(dir.path(), p);
+    loadSquares({{{0, 0, 0}, 10}});
+    optLevel = 100;
+    store().minMeshSize = 0;
+    openDialog();
+    dirDialog->done = true;
+    dirDialog->accepted = true;
+    std::snprintf(dirDialog->path, sizeof dirDialog->path, "%s", dir.path().c_str());
+    CapturedStream out(std::cout);
+    route(keyboardEvent('x', 0, 0, 0));
+    EXPECT_EQ(dirDialog, nullptr);
+    EXPECT_EQ(optInput, dir.path());
+    ASSERT_TRUE(v().imageSt);
+    ImageStorage& image = *v().imageSt;
+    EXPECT_EQ(image.sliceCount(), p.slices);
+    EXPECT_EQ(image.level, 100);  // a new store takes "-l"
+    EXPECT_EQ(image.viewWidth, 1024);
+    EXPECT_FLOAT_EQ(v().center[0], image.volumeCenter[0]);
+    EXPECT_FLOAT_EQ(v().markers[0].z, image.volumeCenter[2]);
+    EXPECT_EQ(store().minMeshSize, 150);
+    EXPECT_FALSE(store().root.exists("meshes") && store().root["meshes"].rNsa().size() > 0);
+    EXPECT_FALSE(messBox);
+    EXPECT_NE(out.text().find("Mess Destroy"), std::string::npos);
+    EXPECT_EQ(callLog().cursors, std::vector<int>({GLUT_CURSOR_WAIT, GLUT_CURSOR_INHERIT}));
+}
+
+TEST_F(DialogRouting, OkOnADirectoryWithoutImagesDropsTheVolumeAndRecovers)
+{
+    dicomfx::TempDir dir;
+    TestSeries s;
+    loadVolume(s);
+    openDialog();
+    dirDialog->done = true;
+    dirDialog->accepted = true;
+    std::snprintf(dirDialog->path, sizeof dirDialog->path, "%s", dir.path().c_str());
+    CapturedStream err(std::cerr);
+    route(displayEvent());
+    EXPECT_FALSE(v().imageSt);
+    EXPECT_FALSE(messBox);
+    ASSERT_FALSE(callLog().cursors.empty());
+    EXPECT_EQ(callLog().cursors.back(), GLUT_CURSOR_INHERIT);
+    EXPECT_EQ(store().minMeshSize, 0);
+    key('m');  // the viewer runs on
+    EXPECT_TRUE(v().showMarkers);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "x_program.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "png_write.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Display* asDisplay(void* d) { return static_cast<Display*>(d); }
+
+// Depth-first search below w for a viewable window named name.
+Window findNamed(Display* d, Window w, const char* name)
+{
+    char* windowName = nullptr;
+    if (XFetchName(d, w, &windowName) && windowName) {
+        const bool match = std::strcmp(windowName, name) == 0;
+        XFree(windowName);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i) found = findNamed(d, children[i], name);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& cond, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (cond()) return true;
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+}
+
+PrivateXServer::PrivateXServer(int width, int height)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(fds[0]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The server writes its display number once it accepts clients.
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                           const std::vector<std::string>& extraEnv)
+{
+    outPath_ = workDir + "/child_stdout.txt";
+    errPath_ = workDir + "/child_stderr.txt";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        waitExit(10);
+    }
+}
+
+bool ChildProcess::running()
+{
+    if (pid_ <= 0 || status_) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+std::optional<int> ChildProcess::waitExit(double seconds)
+{
+    waitUntil([this] { return !running(); }, seconds);
+    return status_;
+}
+
+std::string ChildProcess::out() const { return readFile(outPath_); }
+std::string ChildProcess::err() const { return readFile(errPath_); }
+
+Rgb Screenshot::at(int x, int y) const
+{
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+int Screenshot::count(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& pred) const
+{
+    int n = 0;
+    for (int j = y; j < y + h && j < height; ++j)
+        for (int i = x; i < x + w && i < width; ++i)
+            if (pred(at(i, j))) ++n;
+    return n;
+}
+
+void Screenshot::save(const std::string& name) const
+{
+    const std::string dir = VOLMESH_SCREENSHOT_DIR;
+    std::filesystem::create_directories(dir);
+    writePng(dir + "/" + name + ".png", width, height, rgb);
+}
+
+XSession::XSession(const std::string& display)
+{
+    display_ = XOpenDisplay(display.c_str());
+    if (!display_) throw std::runtime_error("cannot open display " + display);
+}
+
+XSession::~XSession()
+{
+    if (display_) XCloseDisplay(asDisplay(display_));
+}
+
+bool XSession::windowShown(const char* name, int w, int h)
+{
+    Display* d = asDisplay(display_);
+    const Window window = findNamed(d, DefaultRootWindow(d), name);
+    if (!window) return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, window, &a) && a.width == w && a.height == h;
+}
+
+Screenshot XSession::grab(int w, int h)
+{
+    Display* d = asDisplay(display_);
+    Screenshot shot;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    if (!image) return shot;
+    shot.width = w;
+    shot.height = h;
+    shot.rgb.resize(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            unsigned char* out = &shot.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            out[0] = static_cast<unsigned char>((p & image->red_mask) >> 16);
+            out[1] = static_cast<unsigned char>((p & image->green_mask) >> 8);
+            out[2] = static_cast<unsigned char>(p & image->blue_mask);
+        }
+    XDestroyImage(image);
+    return shot;
+}
+
+void XSession::moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(asDisplay(display_), 0, x, y, CurrentTime);
+    sync();
+}
+
+void XSession::button(int number, bool down)
+{
+    XTestFakeButtonEvent(asDisplay(display_), static_cast<unsigned>(number), down, CurrentTime);
+    sync();
+}
+
+void XSession::click(int number, int x, int y)
+{
+    moveTo(x, y);
+    button(number, true);
+    button(number, false);
+}
+
+void XSession::key(const char* name, bool down)
+{
+    Display* d = asDisplay(display_);
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+    if (code == 0) throw std::runtime_error(std::string("no key for ") + name);
+    XTestFakeKeyEvent(d, code, down, CurrentTime);
+    sync();
+}
+
+void XSession::tap(const char* name, const std::vector<const char*>& modifiers)
+{
+    for (const char* m : modifiers) key(m, true);
+    key(name, true);
+    key(name, false);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(*m, false);
+}
+
+void XSession::sync() { XSync(asDisplay(display_), False); }
+
+std::string volmeshPath() { return VOLMESH_EXE; }

@@ -1,0 +1,96 @@
+// End-to-end runs of the real program: a private Xvfb server, the program as
+// a child process on it, real X input through XTest and the screen read back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Polls cond every few milliseconds until it holds or the time runs out.
+bool waitUntil(const std::function<bool()>& cond, double seconds);
+
+// An Xvfb server on a display number of its own, for one test.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(int width = 1280, int height = 1024);
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A program started with its standard output and error kept in files.
+class ChildProcess {
+public:
+    // extraEnv: "NAME=value" entries added to the environment.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
+                 const std::vector<std::string>& extraEnv = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool running();
+    // The exit status once the process ended within the time; nothing otherwise
+    // (-1 when it was ended by a signal).
+    std::optional<int> waitExit(double seconds);
+    std::string out() const;
+    std::string err() const;
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outPath_, errPath_;
+};
+
+using Rgb = std::array<int, 3>;
+
+// The screen's pixels, rows from the top.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    Rgb at(int x, int y) const;
+    // Pixels of the rect (x, y from the top) for which pred holds.
+    int count(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& pred) const;
+    // Written as build/screenshots/<name>.png.
+    void save(const std::string& name) const;
+};
+
+// A client connection to a display: finds windows, sends input, reads pixels.
+class XSession {
+public:
+    explicit XSession(const std::string& display);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // True once a mapped top-level window of that name has the size w x h.
+    bool windowShown(const char* name, int w, int h);
+    Screenshot grab(int w, int h);
+
+    void moveTo(int x, int y);
+    // Buttons 1 left, 2 middle, 3 right, 4 and 5 the wheel.
+    void button(int number, bool down);
+    void click(int number, int x, int y);
+    // keysym names as in X ("Return", "F2", "q", "Control_L").
+    void key(const char* name, bool down);
+    void tap(const char* name, const std::vector<const char*>& modifiers = {});
+    void sync();
+
+private:
+    void* display_ = nullptr;
+};
+
+// The built program's path and the folder screenshots go to.
+std::string volmeshPath();
