@@ -66,6 +66,10 @@ public:
     int focusY;
     bool hasFocus;
     bool mouseCaptured;
+
+private:
+    // Groups opened beyond the 64-entry stack: ignored, and so are their ends.
+    int excessGroups = 0;
 };
 
 }  // namespace nv

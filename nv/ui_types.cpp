@@ -1,0 +1,7 @@
+#include "ui_types.h"
+
+namespace nv {
+
+const Rect nullRect{};
+
+}  // namespace nv
