@@ -56,11 +56,7 @@ void buttonEntries(nv::UIContext& ui, const std::vector<std::string>& names, int
     }
 }
 
-void setPath(char path[kPathLength + 1], const char* text)
-{
-    std::strncpy(path, text, kPathLength);
-    path[kPathLength] = 0;
-}
+void setPath(char (&path)[kPathLength + 1], const char* text) { std::snprintf(path, sizeof path, "%s", text); }
 
 }  // namespace
 
