@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <string>
 
 #include "control_panel.h"
 #include "layout_flags.h"
@@ -136,9 +137,12 @@ void sphereViewRows(Viewer& viewer, ImageStorage& image)
 // The per-series records of the last scan; null when there are none.
 const cNameSpaceArray* seriesList(const ImageStorage& image)
 {
-    varRef list;
-    if (!image.seriesInfo.find("seriesArrayHeader", list) || list.type() != tNameSpaceArray) return nullptr;
-    return &list.rNsa();  // held by seriesInfo
+    static const std::string key = "seriesArrayHeader";  // looked up without allocating
+    if (image.seriesInfo.type() != tNameSpace) return nullptr;
+    const cNameSpace::Map& entries = image.seriesInfo.rNs().entries();
+    const auto found = entries.find(key);
+    if (found == entries.end() || found->second.value.type() != tNameSpaceArray) return nullptr;
+    return &found->second.value.rNsa();
 }
 
 // Series number and image count of series i (1-based).
