@@ -39,8 +39,11 @@ public:
     // Iso-surface of the slices around the cursor into Result.
     void marchMesh(int zReduction);
 
-    // The slab of the shared 3-D texture around the cursor.
-    void uploadSlab();
+    // The slab of the shared 3-D texture around the cursor. A slab beyond the
+    // card's 3-D texture size is not uploaded: the sphere view goes off with a
+    // message on standard error and false is returned.
+    bool uploadSlab();
+    // Switches the sphere view on when the slab can be uploaded.
     void loadTexture();
     void setRadius(float radius);
     void invalidateTexture() { textureValid = false; }

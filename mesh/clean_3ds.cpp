@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -94,8 +93,18 @@ bool cleanTriangles(const std::string& b, const Chunk& tri, std::string& out)
     return true;
 }
 
-// One NAMED_OBJECT: its name and its triangle objects; other objects are dropped.
-bool cleanObject(const std::string& b, const Chunk& object, std::string& out)
+// The name that stands for triangle object number `index` in the clean copy:
+// fixed-width digits, so that names sort as the objects lie in the file.
+std::string indexName(size_t index)
+{
+    std::string digits(kMeshIndexDigits, '0');
+    for (size_t i = kMeshIndexDigits; i-- > 0 && index > 0; index /= 10) digits[i] = char('0' + index % 10);
+    return digits;
+}
+
+// One NAMED_OBJECT: each of its triangle objects becomes an object of its own,
+// named by its index in names; other objects are dropped.
+bool cleanObject(const std::string& b, const Chunk& object, std::string& out, std::vector<std::string>& names)
 {
     const size_t limit = std::min(object.end - object.body, kMaxName + 1);
     const void* zero = std::memchr(b.data() + object.body, 0, limit);
@@ -103,17 +112,21 @@ bool cleanObject(const std::string& b, const Chunk& object, std::string& out)
     const size_t nameEnd = size_t(static_cast<const char*>(zero) - b.data()) + 1;
     std::vector<Chunk> parts;
     if (!children(b, nameEnd, object.end, parts)) return false;
-    std::string triangles;  // lib3ds makes one mesh of each, all with the object's name
-    for (const Chunk& c : parts)
-        if (c.id == kTriangles && !cleanTriangles(b, c, triangles)) return false;
-    if (!triangles.empty()) out += chunk(kObject, b.substr(object.body, nameEnd - object.body) + triangles);
+    for (const Chunk& c : parts) {
+        if (c.id != kTriangles) continue;
+        std::string triangles;
+        if (!cleanTriangles(b, c, triangles)) return false;
+        out += chunk(kObject, indexName(names.size()) + '\0' + triangles);
+        names.push_back(b.substr(object.body, nameEnd - 1 - object.body));
+    }
     return true;
 }
 
 }  // namespace
 
-bool clean3ds(const std::string& b, std::string& clean)
+bool clean3ds(const std::string& b, std::string& clean, std::vector<std::string>& names)
 {
+    names.clear();
     if (b.size() < kHeader) return false;
     const uint16_t magic = word(b, 0);
     const uint32_t length = dword(b, 2);
@@ -128,7 +141,7 @@ bool clean3ds(const std::string& b, std::string& clean)
         std::vector<Chunk> items;
         if (!children(b, section.body, section.end, items)) return false;
         for (const Chunk& item : items)
-            if (item.id == kObject && !cleanObject(b, item, editor)) return false;
+            if (item.id == kObject && !cleanObject(b, item, editor, names)) return false;
     }
     clean = chunk(kMain, chunk(kEditor, editor));
     return true;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <lib3ds/file.h>
 #include <lib3ds/io.h>
@@ -105,11 +107,30 @@ bool meshesAreSound(const Lib3dsFile* model)
     return true;
 }
 
-void addMesh(varRef& tree, Lib3dsMesh* m)
+// The meshes in the order of their objects in the file, each with the index
+// its clean-copy name gives; false when a name is not such an index.
+bool meshesInFileOrder(const Lib3dsFile* model, size_t objects, std::vector<std::pair<size_t, Lib3dsMesh*>>& out)
+{
+    for (Lib3dsMesh* m = model->meshes; m; m = m->next) {
+        const size_t length = strnlen(m->name, sizeof m->name);
+        if (length != kMeshIndexDigits) return false;
+        size_t index = 0;
+        for (size_t i = 0; i < length; ++i) {
+            if (m->name[i] < '0' || m->name[i] > '9') return false;
+            index = index * 10 + size_t(m->name[i] - '0');
+        }
+        if (index >= objects) return false;
+        out.emplace_back(index, m);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+void addMesh(varRef& tree, const std::string& name, const Lib3dsMesh* m)
 {
     varRef rec;
     rec.create(tNameSpace);
-    rec.add("name", std::string(m->name, strnlen(m->name, sizeof m->name)));
+    rec.add("name", name);
     if (!tree.exists("meshes")) tree.add("meshes", cNameSpaceArray());
     tree["meshes"].rNsa().push_back(rec);
 
@@ -147,10 +168,12 @@ int Loader3ds::load(varRef& tree)
     std::unique_ptr<Lib3dsFile, Lib3dsFileFree> model(lib3ds_file_new());
     if (!model) throw kLoadingFileFailed;
     std::string bytes, clean;
+    std::vector<std::string> names;
     if (!readWholeFile(fileName, bytes)) throw kFileDontExist;
-    if (!clean3ds(bytes, clean) || !read3ds(model.get(), clean)) throw kLoadingFileFailed;
-    if (!meshesAreSound(model.get())) throw kLoadingFileFailed;
+    if (!clean3ds(bytes, clean, names) || !read3ds(model.get(), clean)) throw kLoadingFileFailed;
+    std::vector<std::pair<size_t, Lib3dsMesh*>> meshes;
+    if (!meshesAreSound(model.get()) || !meshesInFileOrder(model.get(), names.size(), meshes)) throw kLoadingFileFailed;
     tree.add("name", "ROOT");
-    for (Lib3dsMesh* m = model->meshes; m; m = m->next) addMesh(tree, m);
+    for (const auto& [index, mesh] : meshes) addMesh(tree, names[index], mesh);
     return 1;
 }

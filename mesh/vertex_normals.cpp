@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,7 +26,8 @@ void addRow(float* rows, int i, const float v[3])
     r[2] += v[2];
 }
 
-void zeroRows(float* rows, int n) { std::memset(rows, 0, sizeof(float) * 3 * size_t(n)); }
+// A mesh without points may hand over no rows at all.
+void zeroRows(float* rows, int n) { std::fill_n(rows, 3 * size_t(n), 0.0f); }
 
 void normalizeRows(float* rows, int n)
 {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 #include "gpu_util.h"
@@ -39,9 +40,9 @@ void drawDisk(float radius)
 
 }  // namespace
 
-void ImageStorage::uploadSlab()
+bool ImageStorage::uploadSlab()
 {
-    if (dataX < 1 || dataY < 1) return;
+    if (dataX < 1 || dataY < 1) return true;
     const int n = sliceCount();
     const int s = currentSlice;
     const nv::vec4 a = voxelPoint(static_cast<float>(cursorX), static_cast<float>(cursorY), static_cast<float>(s));
@@ -51,7 +52,16 @@ void ImageStorage::uploadSlab()
     const int half = halfSlices(slabRadius, spacing, n + 2);
     const int first = clampTo(s - half, -1, n + 1);
     const int last = clampTo(s + half, -1, n + 1);
-    slabSlices = last - first == 0 ? 1 : last - first;
+    const int layers = last - first == 0 ? 1 : last - first;
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    if (dataX > limit || dataY > limit || layers > limit) {
+        std::cerr << "No sphere view: the slab of " << dataX << " x " << dataY << " x " << layers
+                  << " samples exceeds the graphics card's 3-D texture limit of " << limit << "\n";
+        textureValid = false;
+        return false;
+    }
+    slabSlices = layers;
 
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -71,6 +81,7 @@ void ImageStorage::uploadSlab()
     glBindTexture(GL_TEXTURE_3D, 0);
     glDisable(GL_TEXTURE_3D);
     glPopClientAttrib();
+    return true;
 }
 
 unsigned ImageStorage::slabTextureName() const
@@ -80,8 +91,7 @@ unsigned ImageStorage::slabTextureName() const
 
 void ImageStorage::loadTexture()
 {
-    uploadSlab();
-    textureValid = true;
+    textureValid = uploadSlab();
 }
 
 void ImageStorage::setRadius(float radius)

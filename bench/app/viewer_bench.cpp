@@ -150,8 +150,10 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
         toWindow = seconds();
         waitUntil(
             [&] {
+                // The panel drawn and the strip left of it cleared: a frame of ours.
                 const Screenshot s = session.grab(1024, 900);
-                return s.count(124, 0, 900, 900, [](const Rgb& p) { return p[0] + p[1] + p[2] > 30; }) > 20000;
+                auto lit = [](const Rgb& p) { return p[0] + p[1] + p[2] > 30; };
+                return s.count(124, 0, 900, 900, lit) > 20000 && s.count(0, 0, 120, 900, lit) == 0;
             },
             120);
         toFrame = seconds();
@@ -161,7 +163,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
         app.waitExit(60);
     }
     state.counters["window_ms"] = toWindow * 1000;
-    state.counters["dicom_read_ms"] = read;
+    state.counters["dicom_read_cpu_ms"] = read;  // clock() over all reader threads
     state.counters["first_frame_ms"] = toFrame * 1000;
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();

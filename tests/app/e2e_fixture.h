@@ -24,11 +24,9 @@ inline bool coloured(const Rgb& p)
     const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
     return hi - lo > 12;
 }
-// The selection colour (200, 16, 90) under the light.
-inline bool selectionColoured(const Rgb& p)
-{
-    return p[0] > 40 && p[0] > 3 * p[1] && p[2] > 2 * p[1] && p[0] > p[2];
-}
+// The selection colour (200, 16, 90) under the light: red first, blue second,
+// little green.
+inline bool selectionColoured(const Rgb& p) { return p[0] > p[1] + 40 && p[2] > p[1] + 15 && p[0] > p[2]; }
 
 // A small head phantom (128 x 128 x 64) for the end-to-end runs.
 inline dicomfx::Phantom e2eHead()

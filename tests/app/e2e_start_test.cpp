@@ -83,7 +83,7 @@ TEST_F(StartRun, MeshFileStartsWithMeshesMadeOnce)
     const std::string out = app->out();
     EXPECT_EQ(out.find("Mesh Read Error"), std::string::npos);
     EXPECT_NE(out.find("root"), std::string::npos);
-    EXPECT_EQ(countOf(out, "Mess Init"), 1u);
+    EXPECT_EQ(countOf(out, "Mess Init \"Mess Init\"\n"), 1u);
     EXPECT_LT(out.find("TRY?"), out.find("Mess Init"));
     quit(*app);
 }
@@ -110,13 +110,9 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
         break;
     }
     auto app = start({"-in", input});
-    ASSERT_TRUE(windowUp()) << app->out() << app->err();
-    ASSERT_TRUE(waitUntil([&] { return app->out().find("TRY?") != std::string::npos; }, kStartSeconds));
-    const std::string out = app->out();
-    EXPECT_LT(out.find("Mesh Read Error"), out.find("TRY?"));
-    EXPECT_EQ(out.find("ERRPR"), std::string::npos);
+    ASSERT_TRUE(windowUp()) << app->err();
 
-    // Running, without a volume: no slice panel; Enter and a click change nothing.
+    // Running, without a volume: no slice panel; Enter, a click and Up change nothing.
     tap("Return");
     session.click(3, 512, 450);
     tap("Up");
@@ -126,6 +122,13 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
     EXPECT_TRUE(ok);
     EXPECT_TRUE(app->running());
     quit(*app);
+
+    // Standard output goes to a file, flushed at the end.
+    const std::string out = app->out();
+    EXPECT_NE(out.find("Mesh Read Error"), std::string::npos);
+    EXPECT_LT(out.find("Mesh Read Error"), out.find("TRY?"));
+    EXPECT_NE(out.find("TRY?"), std::string::npos);
+    EXPECT_EQ(out.find("ERRPR"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadStart, ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages),

@@ -55,11 +55,15 @@ TEST_F(ViewerRun, SliceViewMeshesSelectionJunkExportAndQuit)
 
     // The slice view: the square panel at the right edge shows the head.
     bool ok = false;
-    Screenshot shot = grabUntil([](const Screenshot& s) { return s.count(124, 0, 900, 900, nonBlack) > 20000; }, &ok);
+    Screenshot shot = grabUntil(
+        [](const Screenshot& s) {
+            return s.count(124, 0, 900, 900, nonBlack) > 20000 && s.count(0, 0, 120, 900, nonBlack) == 0;
+        },
+        &ok);
     shot.save("e2e_1_slice_view");
     ASSERT_TRUE(ok);
     EXPECT_EQ(shot.count(0, 0, 120, 900, nonBlack), 0);
-    EXPECT_EQ(shot.count(300, 100, 600, 700, coloured), 0);
+    EXPECT_LT(shot.count(300, 100, 600, 700, coloured), 2000);  // grey, but for the cursor's cube
 
     // Enter makes meshes: coloured pixels over the grey panel.
     tap("Return");
@@ -87,6 +91,7 @@ TEST_F(ViewerRun, SliceViewMeshesSelectionJunkExportAndQuit)
     int written = -1;
     ASSERT_TRUE(waitUntil(
         [&] {
+            if (!std::filesystem::exists(resX)) return false;
             try {
                 written = trianglesInFile(resX);
                 return written > 0;

@@ -2,6 +2,8 @@
 // plane's depth, the marker cubes and the meshes on screen.
 #include <GL/gl.h>
 
+#include <cstdlib>
+
 #include "gpu_test_window.h"
 #include "viewer_fixture.h"
 #include "viewer_handlers.h"
@@ -12,12 +14,19 @@ class Frame : public ViewerTest {};
 
 bool isColour(const Rgb& p, int r, int g, int b) { return p[0] == r && p[1] == g && p[2] == b; }
 
-int countInBlock(int x0, int y0, int w, int h, int r, int g, int b)
+// Hues under the lighting program: white, red and cyan marker lines.
+bool whitish(const Rgb& p) { return p[0] > 60 && std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 20; }
+bool reddish(const Rgb& p) { return p[0] > 60 && p[0] > p[1] + 40 && p[0] > p[2] + 40; }
+bool cyanish(const Rgb& p) { return p[1] > 60 && p[1] > p[0] + 40 && p[2] > p[0] + 40; }
+// The selection colour (200, 16, 90) lit: red first, blue second, little green.
+bool selectionHue(const Rgb& p) { return p[0] > p[1] + 40 && p[2] > p[1] + 15 && p[0] > p[2]; }
+
+int countInBlock(int x0, int y0, int w, int h, bool (*pred)(const Rgb&))
 {
     const std::vector<unsigned char> px = readPixels(x0, y0, w, h);
     int n = 0;
     for (size_t i = 0; i < px.size(); i += 3)
-        if (px[i] == r && px[i + 1] == g && px[i + 2] == b) ++n;
+        if (pred({px[i], px[i + 1], px[i + 2]})) ++n;
     return n;
 }
 
@@ -53,11 +62,12 @@ TEST_F(Frame, MarkerCubesAreWhiteRedAndCyan)
     v().markers = {{-200, 0, 0}, {0, 0, 0}, {200, 0, 0}};
     v().currentMarker = 1;  // element 2 is current
     frame();
-    // 200 units at 1300 in front of the eye are about 346 pixels.
-    EXPECT_GT(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, 255, 255, 255), 10);
-    EXPECT_GT(countInBlock(512 - 20, 450 - 20, 40, 40, 0, 255, 255), 10);
-    EXPECT_GT(countInBlock(512 + 346 - 20, 450 - 20, 40, 40, 255, 0, 0), 10);
-    EXPECT_EQ(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, 255, 0, 0), 0);
+    // 200 units at 1300 in front of the eye: 200 / 260 x 450 = 346 pixels.
+    EXPECT_GT(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, whitish), 10);
+    EXPECT_GT(countInBlock(512 - 20, 450 - 20, 40, 40, cyanish), 10);
+    EXPECT_GT(countInBlock(512 + 346 - 20, 450 - 20, 40, 40, reddish), 10);
+    EXPECT_EQ(countInBlock(512 - 346 - 20, 450 - 20, 40, 40, reddish), 0);
+    EXPECT_EQ(countInBlock(512 + 346 - 20, 450 - 20, 40, 40, cyanish), 0);
 }
 
 TEST_F(Frame, MeshesAreDrawnAndTheSelectedOneInTheSelectionColour)
@@ -69,10 +79,8 @@ TEST_F(Frame, MeshesAreDrawnAndTheSelectedOneInTheSelectionColour)
     EXPECT_GT(plain[0] + plain[1] + plain[2], 0);
     store().selected = 0;
     frame();
-    const Rgb selected = readPixel(512, 450);
-    EXPECT_GT(selected[0], 4 * selected[1]);
-    EXPECT_GT(selected[0], selected[2]);
-    EXPECT_GT(selected[2], 2 * selected[1]);
+    EXPECT_TRUE(selectionHue(readPixel(512, 450)));
+    EXPECT_NE(readPixel(512, 450), plain);
     EXPECT_TRUE(isColour(readPixel(5, 5), 0, 0, 0));
 }
 

@@ -7,6 +7,7 @@
 #include "meshfiles_fixtures.h"
 #include "viewer_fixture.h"
 #include "viewer_handlers.h"
+#include "window_calls.h"
 
 namespace {
 
@@ -251,6 +252,8 @@ TEST_F(KeyCommands, QEndsTheProgramWithStatusZero)
 
 TEST(KeyCommandsExit, TheRealExitCallEndsWithStatusZero)
 {
+    // A fresh process: a fork would share this one's X connection.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(glutWindowCalls().exitProgram(0), ::testing::ExitedWithCode(0), "");
 }
 

@@ -115,10 +115,11 @@ TEST_F(MakeMesh, AFittedZoomBelowTheLimitWidensTheMinimum)
 
 TEST_F(MakeMesh, AFailureClosesTheBoxSoTheRoutingRecovers)
 {
-    store().root = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 7})});  // index out of range
-    store().root["meshes"][0].remove("verti");
+    store().root = meshTree({meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2})});
+    store().root["meshes"][0].remove("vert");  // preparation throws "[vert] not found"
     CapturedStream err(std::cerr);
     key(13);  // Enter
+    EXPECT_NE(err.text().find("[vert] not found"), std::string::npos);
     EXPECT_FALSE(messBox);
     ASSERT_FALSE(callLog().cursors.empty());
     EXPECT_EQ(callLog().cursors.back(), GLUT_CURSOR_INHERIT);

@@ -75,7 +75,7 @@ TEST(HelpText, LengthAndLines)
     EXPECT_EQ(text.size(), 1065u);
     EXPECT_EQ(text.rfind(" \nF1\t- help window\nF2\t- view junk window on/off \n", 0), 0u);
     EXPECT_NE(text.find("\n\nImage: \nPageUP,Up        - next Axial Image \n"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 53), "Control+Mouse right - select center of mesh object\n\n");
+    EXPECT_EQ(text.substr(text.size() - 52), "Control+Mouse right - select center of mesh object\n\n");
 }
 
 class Routing : public ViewerTest {};

@@ -65,6 +65,46 @@ void check(const OFCondition& c, const char* what)
 {
     if (c.bad()) throw std::runtime_error(std::string(what) + ": " + c.text());
 }
+// Distance of p from the segment a-b.
+double segmentDistance(const double p[3], const double a[3], const double b[3])
+{
+    double ab[3], ap[3], t = 0, len = 0;
+    for (int i = 0; i < 3; ++i) {
+        ab[i] = b[i] - a[i];
+        ap[i] = p[i] - a[i];
+        t += ab[i] * ap[i];
+        len += ab[i] * ab[i];
+    }
+    t = len > 0 ? std::clamp(t / len, 0.0, 1.0) : 0.0;
+    double d = 0;
+    for (int i = 0; i < 3; ++i) d += (ap[i] - t * ab[i]) * (ap[i] - t * ab[i]);
+    return std::sqrt(d);
+}
+
+// Bone of the face: upper jaw, lower jaw with its two rami, cheek arches.
+bool faceBone(const double q[3])
+{
+    const double x = q[0], y = q[1], z = q[2];
+    // Upper jaw: a rounded block under the nose, joined to the skull base.
+    const double mx = x / 36, my = (y + 52) / 30, mz = (z + 50) / 17;
+    if (mx * mx + my * my + mz * mz < 1) return true;
+    // Lower jaw: a bar along the front half of an ellipse, rising backwards.
+    if (y < -30) {
+        const double r = std::sqrt((x / 44) * (x / 44) + ((y + 30) / 48) * ((y + 30) / 48));
+        const double radial = (r - 1) * 46;
+        const double zc = -88 + 10 * (y + 78) / 48;
+        if (radial * radial + (z - zc) * (z - zc) < 7.5 * 7.5) return true;
+    }
+    // Rami up to the skull base, and the cheek arches.
+    for (int side = -1; side <= 1; side += 2) {
+        const double ramusLow[3] = {side * 44.0, -30, -80}, ramusHigh[3] = {side * 47.0, -22, -42};
+        const double cheek[3] = {side * 46.0, -58, -32}, temple[3] = {side * 62.0, -5, -30};
+        if (segmentDistance(q, ramusLow, ramusHigh) < 6.5) return true;
+        if (segmentDistance(q, cheek, temple) < 5) return true;
+    }
+    return false;
+}
+
 // Modality value of the head phantom at voxel (x, y, z); geometry in mm about
 // the volume centre, superior +z, anterior -y, scaled to the volume's extent.
 double headModality(const Phantom& p, int x, int y, int z)
@@ -86,27 +126,32 @@ double headModality(const Phantom& p, int x, int y, int z)
         return dx * dx + dy * dy + dz * dz < r * r;
     };
     // Openings of the face: air cavities lined with bone.
-    const double orbitX = 31, orbitY = -76, orbitZ = -8, orbitR = 19;
-    const double noseY = -84, noseZ = -42, noseR = 13;
+    const double orbitX = 30, orbitY = -70, orbitZ = -12, orbitR = 17;
+    const double noseY = -78, noseZ = -40, noseR = 12;
     const bool orbit = inSphere(-orbitX, orbitY, orbitZ, orbitR) || inSphere(orbitX, orbitY, orbitZ, orbitR);
     const bool nose = inSphere(0, noseY, noseZ, noseR);
     if (orbit || nose) return -1000 + noise;
     const bool socket = inSphere(-orbitX, orbitY, orbitZ, orbitR + 4) ||
                         inSphere(orbitX, orbitY, orbitZ, orbitR + 4) || inSphere(0, noseY, noseZ, noseR + 4);
 
-    // Skull: an ellipsoid shell with a flattened base, outer and inner tables of
-    // compact bone and spongy bone between them.
-    const double a = 72, b = 92, c = 84;
-    const double zc = pz < -30 ? -30 + (pz + 30) * 1.6 : pz;
+    // Cranium: an ellipsoid shell with a flattened base, outer and inner tables
+    // of compact bone and spongy bone between them.
+    const double a = 70, b = 88, c = 78, cz = 14;
+    const double zr = pz - cz;
+    const double zc = zr < -40 ? -40 + (zr + 40) * 1.6 : zr;
     const double r = std::sqrt(px * px / (a * a) + py * py / (b * b) + zc * zc / (c * c));
-    const double depth = (1.0 - r) * 80.0;  // mm inward from the outer surface, roughly
-    if (depth < 0) return socket && depth > -4 ? 1100 + noise : -1000 + noise;
+    const double depth = (1.0 - r) * 78.0;  // mm inward from the outer surface, roughly
+    if (depth < 0) {
+        const double q[3] = {px, py, pz};
+        if ((socket && depth > -4) || faceBone(q)) return 1100 + 8 * noise;
+        return -1000 + noise;
+    }
     if (depth < 7 || socket) {
         const double table = std::min(depth, 7 - depth);
         return (table < 2 || socket ? 1350 : 620) + 8 * noise;
     }
     // Brain with two ventricles of fluid.
-    if (inSphere(-10, 5, 10, 11) || inSphere(10, 5, 10, 11)) return 8 + noise;
+    if (inSphere(-10, 5, cz, 11) || inSphere(10, 5, cz, 11)) return 8 + noise;
     return 36 + noise;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -164,9 +165,11 @@ int Screenshot::count(int x, int y, int w, int h, const std::function<bool(const
 
 void Screenshot::save(const std::string& name) const
 {
-    const std::string dir = VOLMESH_SCREENSHOT_DIR;
-    std::filesystem::create_directories(dir);
-    writePng(dir + "/" + name + ".png", width, height, rgb);
+    std::vector<unsigned char> bottomUp(rgb.size());
+    const size_t row = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rgb[static_cast<size_t>(y) * row], row, &bottomUp[static_cast<size_t>(height - 1 - y) * row]);
+    writePng(std::string(VOLMESH_SCREENSHOT_DIR) + "/" + name + ".png", width, height, bottomUp);
 }
 
 XSession::XSession(const std::string& display)

@@ -3,6 +3,8 @@
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
 
+#include <map>
+
 #include "loader_3ds.h"
 #include "meshfiles_3ds_builder.h"
 #include "meshfiles_fixtures.h"
@@ -68,43 +70,6 @@ std::vector<Lib3dsMeshCopy> lib3dsDirect(const std::string& bytes)
     return meshes;
 }
 
-// A whole scene as modelling programs write it: scale, ambient light, a
-// material, a light, a camera, meshes with texture coordinates, point flags,
-// face materials and smoothing groups, and a keyframer section.
-std::string richScene(const std::string& extraObjects, uint16_t magic = 0x4d4d)
-{
-    using namespace build3ds;
-    const std::string colour = chunk(0x0010, f32(0.2f) + f32(0.3f) + f32(0.4f));
-    const std::string material =
-        chunk(0xafff, chunk(0xa000, std::string("skin\0", 5)) + chunk(0xa020, chunk(0x0011, "\x10\x20\x30")));
-    const std::string light = chunk(0x4000, std::string("lamp\0", 5) +
-        chunk(0x4600, f32(1) + f32(2) + f32(3) + chunk(0x4610, f32(0) + f32(0) + f32(0) + f32(20) + f32(40))));
-    const std::string camera = chunk(0x4000, std::string("cam\0", 4) + chunk(0x4700, std::string(32, '\0')));
-    std::string points = u16(4);
-    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) points += f32(v);
-    std::string texels = u16(4);
-    for (int i = 0; i < 8; ++i) texels += f32(0.125f * float(i));
-    std::string matrix;  // a mirror: lib3ds flips the points of such a mesh
-    for (float v : {-1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 5.f, 6.f, 7.f}) matrix += f32(v);
-    const std::string faceMaterial = chunk(0x4130, std::string("skin\0", 5) + u16(2) + u16(0) + u16(1));
-    const std::string smoothing = chunk(0x4150, u32(1) + u32(2));
-    const std::string faces =
-        chunk(0x4120, u16(2) + u16(0) + u16(1) + u16(2) + u16(7) + u16(0) + u16(2) + u16(3) + u16(7) +
-                          faceMaterial + smoothing);
-    const std::string mesh = chunk(0x4000, std::string("body\0", 5) + chunk(0x4010, "") +
-        chunk(0x4100, chunk(0x4110, points) + chunk(0x4111, u16(4) + u16(0) + u16(0) + u16(0) + u16(0)) +
-                          chunk(0x4140, texels) + chunk(0x4160, matrix) + faces + chunk(0x4165, "\x03")));
-    const std::string editor = chunk(0x3d3e, u32(3)) + chunk(0x0100, f32(1)) + chunk(0x2100, colour) + material +
-                               light + camera + mesh + extraObjects;
-    const std::string node = chunk(0xb002, chunk(0xb030, u16(0)) +
-        chunk(0xb010, std::string("body\0", 5) + u16(0) + u16(0) + u16(0xffff)) +
-        chunk(0xb013, f32(0) + f32(0) + f32(0)));
-    const std::string keyframer =
-        chunk(0xb000, chunk(0xb00a, u16(5) + std::string("MAXSCENE\0", 9) + u32(100)) + chunk(0xb008, u32(0) + u32(100)) +
-                          chunk(0xb009, u32(0)) + node);
-    return chunk(magic, chunk(0x0002, u32(3)) + chunk(0x3d3d, editor) + keyframer);
-}
-
 }  // namespace
 
 TEST(Loader3ds, ScenesLoadAsLib3dsReadsThem)
@@ -117,45 +82,52 @@ TEST(Loader3ds, ScenesLoadAsLib3dsReadsThem)
     struct Case {
         const char* name;
         std::string bytes;
-        size_t meshes;
+        std::vector<std::string> names;  // in file order
     };
     const Case cases[] = {
-        {"scene", richScene(""), 1},
-        {"scene with more objects", richScene(build3ds::object(kTriangle) + build3ds::object(kMoved)), 3},
-        {"two triangle objects in one", richScene(twice), 3},
-        {"project file", richScene(build3ds::object(kTriangle), 0xc23d), 2},
-        {"editor chunk alone", chunk(0x3d3d, build3ds::object(kTriangle)), 1},
+        {"scene", build3ds::richScene(""), {"body"}},
+        {"scene with more objects", build3ds::richScene(build3ds::object(kTriangle) + build3ds::object(kMoved)),
+         {"body", "tri", "moved"}},
+        {"two triangle objects in one", build3ds::richScene(twice), {"body", "pair", "pair"}},
+        {"project file", build3ds::richScene(build3ds::object(kTriangle), 0xc23d), {"body", "tri"}},
+        {"editor chunk alone", chunk(0x3d3d, build3ds::object(kTriangle)), {"tri"}},
     };
     for (const Case& c : cases) {
         const std::vector<Lib3dsMeshCopy> direct = lib3dsDirect(c.bytes);
-        ASSERT_EQ(direct.size(), c.meshes) << c.name;
+        ASSERT_EQ(direct.size(), c.names.size()) << c.name;
         const Loaded l = loadBytes(c.bytes);
         ASSERT_EQ(l.error, "") << c.name;
         ASSERT_EQ(l.tree["meshes"].rNsa().size(), int(direct.size())) << c.name;
-        for (size_t i = 0; i < direct.size(); ++i) {
+        // lib3ds lists meshes by name, meshes of one name in file order.
+        std::map<std::string, int> seen;
+        for (size_t i = 0; i < c.names.size(); ++i) {
             varRef m = l.tree["meshes"][int(i)];
-            EXPECT_EQ(m["name"].rString(), direct[i].name) << c.name;
-            EXPECT_EQ(arrayValues<float>(m, "ftm"), direct[i].ftm) << c.name << " " << direct[i].name;
-            EXPECT_EQ(arrayValues<float>(m, "vert"), direct[i].vert) << c.name << " " << direct[i].name;
-            EXPECT_EQ(arrayValues<int>(m, "verti"), direct[i].verti) << c.name << " " << direct[i].name;
+            ASSERT_EQ(m["name"].rString(), c.names[i]) << c.name;
+            int skip = seen[c.names[i]]++;
+            auto d = direct.begin();
+            for (; d != direct.end(); ++d)
+                if (d->name == c.names[i] && skip-- == 0) break;
+            ASSERT_NE(d, direct.end()) << c.name << " " << c.names[i];
+            EXPECT_EQ(arrayValues<float>(m, "ftm"), d->ftm) << c.name << " " << d->name;
+            EXPECT_EQ(arrayValues<float>(m, "vert"), d->vert) << c.name << " " << d->name;
+            EXPECT_EQ(arrayValues<int>(m, "verti"), d->verti) << c.name << " " << d->name;
         }
     }
     // The mirrored mesh: lib3ds flips x of its points, the matrix stays as stored.
-    const std::vector<Lib3dsMeshCopy> body = lib3dsDirect(richScene(""));
+    const std::vector<Lib3dsMeshCopy> body = lib3dsDirect(build3ds::richScene(""));
     EXPECT_EQ(body[0].ftm, (std::vector<float>{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}));
     EXPECT_EQ(body[0].verti, (std::vector<int>{0, 1, 2, 0, 2, 3}));
 }
 
 TEST(Loader3ds, TwoMeshesBecomeTwoRecords)
 {
-    // lib3ds 1.3 keeps its meshes sorted by name: "moved" comes first.
     const Loaded l = loadBytes(build3ds::file({kTriangle, kMoved}));
     ASSERT_EQ(l.error, "");
     EXPECT_EQ(l.result, 1);
     EXPECT_EQ(l.tree["name"].rString(), "ROOT");
     ASSERT_EQ(l.tree["meshes"].rNsa().size(), 2);
-    varRef a = l.tree["meshes"][1];
-    varRef b = l.tree["meshes"][0];
+    varRef a = l.tree["meshes"][0];
+    varRef b = l.tree["meshes"][1];
     EXPECT_EQ(a["name"].rString(), "tri");
     EXPECT_EQ(arrayValues<float>(a, "vert"), kTriangle.points);
     EXPECT_EQ(arrayValues<int>(a, "verti"), (std::vector<int>{0, 1, 2}));
@@ -173,6 +145,35 @@ TEST(Loader3ds, TwoMeshesBecomeTwoRecords)
     size_t lines = 0;
     for (size_t p = l.out.find(" pnt[i]\n"); p != std::string::npos; p = l.out.find(" pnt[i]\n", p + 1)) ++lines;
     EXPECT_EQ(lines, 32u);
+}
+
+TEST(Loader3ds, MeshesKeepTheOrderOfTheFile)
+{
+    using build3ds::chunk;
+    using build3ds::u16;
+    // Object names out of alphabetical order, one repeated, one object with two triangle objects.
+    auto points = [](int n) { return chunk(0x4100, chunk(0x4110, u16(uint16_t(n)) + std::string(12 * size_t(n), '\0'))); };
+    const std::string editor = build3ds::object(Object{"zeta", {0, 0, 0}, {}, {}}) +
+                               build3ds::object(Object{"Beta", {0, 0, 0, 1, 1, 1}, {}, {}}) +
+                               chunk(0x4000, std::string("mid\0", 4) + points(3) + points(4)) +
+                               build3ds::object(Object{"alpha", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}, {}, {}}) +
+                               build3ds::object(Object{"zeta", {}, {}, {}});
+    const std::string bytes = chunk(0x4d4d, chunk(0x3d3d, editor));
+    const Loaded l = loadBytes(bytes);
+    ASSERT_EQ(l.error, "");
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"zeta", 1}, {"Beta", 2}, {"mid", 3}, {"mid", 4}, {"alpha", 5}, {"zeta", 0}};
+    ASSERT_EQ(l.tree["meshes"].rNsa().size(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        varRef m = l.tree["meshes"][int(i)];
+        EXPECT_EQ(m["name"].rString(), expected[i].first) << i;
+        EXPECT_EQ(m["vert"].rCa().height, expected[i].second) << i;
+    }
+    // lib3ds alone hands the same meshes over sorted by name.
+    const std::vector<Lib3dsMeshCopy> direct = lib3dsDirect(bytes);
+    ASSERT_EQ(direct.size(), expected.size());
+    EXPECT_EQ(direct.front().name, "Beta");
+    EXPECT_EQ(direct.back().name, "zeta");
 }
 
 TEST(Loader3ds, RecordShapes)

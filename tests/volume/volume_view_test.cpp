@@ -109,6 +109,56 @@ TEST_F(VolumeView, TheSlabFollowsTheCursorOnlyWhileTheViewIsOn)
     EXPECT_EQ(store.slabFirst, 26) << "no upload while the view is off";
 }
 
+GLint textureLimit()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    return limit;
+}
+
+TEST_F(VolumeView, ASeriesWiderThanTheTextureLimitHasNoSphereView)
+{
+    const int limit = textureLimit();
+    ASSERT_GT(limit, 0);
+    ImageStorage store;
+    TestSeries s = spacedSeries(3, 1.0f);
+    s.width = limit + 1;
+    s.height = 2;
+    s.rfov = float(s.width);
+    load(store, s);
+    testing::internal::CaptureStderr();
+    store.loadTexture();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store.isTextureValid());
+    // Three slices, radius 10 mm: the slab runs over the ends, -1 to 4.
+    EXPECT_EQ(err, "No sphere view: the slab of " + std::to_string(limit + 1) + " x 2 x 5 samples exceeds the "
+                   "graphics card's 3-D texture limit of " + std::to_string(limit) + "\n");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // The cursor moves without uploading, and the slice view still draws.
+    store.stepSlice(1);
+    store.viewWidth = store.viewHeight = 64;
+    store.drawSliceView({});
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(VolumeView, ASlabDeeperThanTheTextureLimitTurnsTheViewOff)
+{
+    const int limit = textureLimit();
+    ImageStorage store;
+    load(store, spacedSeries(limit + 4, 1.0f));
+    store.stepSlice(limit / 2 - store.currentSlice);
+    store.loadTexture();
+    ASSERT_TRUE(store.isTextureValid());
+    ASSERT_EQ(store.slabSlices, 20);
+    testing::internal::CaptureStderr();
+    store.setRadius(float(limit));  // the whole series and more: limit + 6 layers: -1 to limit + 5
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store.isTextureValid());
+    EXPECT_NE(err.find(" x " + std::to_string(limit + 6) + " samples exceeds"), std::string::npos) << err;
+    EXPECT_EQ(store.slabSlices, 20) << "the last slab stays as it was";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // ---- projections of a phantom sphere ----
 
 constexpr int kVolume = 48;
