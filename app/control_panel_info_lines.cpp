@@ -3,7 +3,7 @@
 // lowest.
 #include "control_panel.h"
 #include "layout_flags.h"
-#include "number_text.h"
+#include "caption_text.h"
 #include "viewer.h"
 
 namespace {
@@ -37,7 +37,7 @@ int recordRows(const varRef& record, const char* key)
 }
 
 // Three numbers of the record: the first right-aligned in 5, then ", "-separated.
-bool triple(NumberText& text, const varRef& record, const char* const keys[3])
+bool triple(CaptionText& text, const varRef& record, const char* const keys[3])
 {
     double v[3];
     for (int i = 0; i < 3; ++i)
@@ -57,7 +57,7 @@ void selectedMeshLines(nv::UIContext& ui, const MeshStorage& store)
 
     static const char* const centerKeys[3] = {"centerX", "centerY", "centerZ"};
     static const char* const sizeKeys[3] = {"sizeX", "sizeY", "sizeZ"};
-    NumberText text;
+    CaptionText text;
     if (triple(text.clear().text(" Sel Obj coord: "), record, centerKeys)) ui.label(nv::nullRect, text.c_str());
     ui.label(nv::nullRect, text.clear().text(" selected: ").integer(store.selected).c_str());
     const int vertices = recordRows(record, "vert");
@@ -75,7 +75,7 @@ void drawInformationLines(Viewer& viewer)
     ui.beginGroup(layout::kBottomLeftColumn);
     ui.beginFrame(nv::GroupDefault);
     if (viewer.imageSt) {
-        NumberText text;
+        CaptionText text;
         text.text(" image Number: ").integer(viewer.imageSt->currentSlice + 1, 5);
         ui.label(nv::nullRect, text.c_str());
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control_panel.h"
-#include "number_text.h"
+#include "caption_text.h"
 #include "options.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -60,7 +60,7 @@ void removeCurrentMarker(Viewer& viewer)
 // Row texts of the marker list, kept between passes so that a pass allocates
 // only when the list grows.
 struct MarkerRows {
-    std::vector<NumberText> texts;
+    std::vector<CaptionText> texts;
     std::vector<const char*> items;
 
     const char** make(const Viewer& viewer)
@@ -72,7 +72,7 @@ struct MarkerRows {
         for (size_t k = 1; k <= n; ++k) {
             const nv::vec3& m = viewer.markers[k];
             const float pk[3] = {m.x, m.y, m.z};
-            NumberText& row = texts[k - 1].clear();
+            CaptionText& row = texts[k - 1].clear();
             items[k - 1] = row.format("Marker %d ->%6.1f mm", static_cast<int>(k), pointDistance(pk, p0)).c_str();
         }
         return items.data();
@@ -122,7 +122,7 @@ void coordinates(Viewer& viewer)
 {
     nv::UIContext& ui = viewer.ui;
     nv::vec3& p = viewer.markers[0];
-    NumberText caption;
+    CaptionText caption;
     caption.text(" xyz  : ").general(p.x, 5, 8).text(",").general(p.y, 5, 8).text(",").general(p.z, 5, 8);
     if (ui.button(nv::nullRect, caption.c_str())) viewer.showXyzSliders = !viewer.showXyzSliders;
     if (!viewer.showXyzSliders) return;
@@ -152,7 +152,7 @@ void zoomFrame(Viewer& viewer)
 {
     nv::UIContext& ui = viewer.ui;
     ui.beginFrame(nv::GroupDefault);
-    NumberText caption;
+    CaptionText caption;
     caption.text("Zoom: ").general(viewer.zoom);
     if (ui.button(nv::nullRect, caption.c_str())) {
         viewer.zoom = 1.0f;
@@ -172,7 +172,7 @@ void minMeshSizeFrame(Viewer& viewer)
     MeshStorage* store = viewer.meshSt.get();
     if (!store) return;
     ui.beginFrame(nv::GroupDefault);
-    NumberText caption;
+    CaptionText caption;
     caption.text("Min Mesh Size : ").integer(store->minMeshSize);
     if (ui.button(nv::nullRect, caption.c_str())) viewer.showMinMeshSizeSlider = !viewer.showMinMeshSizeSlider;
     if (viewer.showMinMeshSizeSlider) {
@@ -240,7 +240,7 @@ void meshColorBlock(Viewer& viewer)
     int rgb[3];
     if (!selectedColor(viewer, rgb)) return;
     ui.beginFrame(nv::GroupDefault);
-    NumberText caption;
+    CaptionText caption;
     caption.text("RGB: ").integer(rgb[0]).text(",").integer(rgb[1]).text(",").integer(rgb[2]);
     ui.label(nv::nullRect, caption.c_str(), 1);
     for (int i = 0; i < 3; ++i) {

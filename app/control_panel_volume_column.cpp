@@ -8,7 +8,7 @@
 #include "control_panel.h"
 #include "layout_flags.h"
 #include "mess_box.h"
-#include "number_text.h"
+#include "caption_text.h"
 #include "options.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -39,7 +39,7 @@ void expandingIntRow(Viewer& viewer, const char* caption, int& value, bool& expa
 {
     nv::UIContext& ui = viewer.ui;
     ui.beginFrame(nv::GroupDefault);
-    NumberText text;
+    CaptionText text;
     text.text(caption).integer(value);
     if (ui.button(nv::nullRect, text.c_str())) expanded = !expanded;
     if (expanded && intSlider(ui, lo, hi, value)) requestRedisplay();
@@ -47,7 +47,7 @@ void expandingIntRow(Viewer& viewer, const char* caption, int& value, bool& expa
 }
 
 // A captioned label (with background) opening a frame for its slider.
-void sliderCaption(nv::UIContext& ui, const NumberText& text)
+void sliderCaption(nv::UIContext& ui, const CaptionText& text)
 {
     ui.beginFrame(nv::GroupDefault);
     ui.label(nv::nullRect, text.c_str(), 1);
@@ -61,7 +61,7 @@ void check(Viewer& viewer, const char* text, bool* state)
 void knnRows(Viewer& viewer, ImageStorage& image)
 {
     nv::UIContext& ui = viewer.ui;
-    NumberText text;
+    CaptionText text;
     if (optLog) {
         check(viewer, "noise", &image.knnShowResidual);
         sliderCaption(ui, text.clear().text(" WEIGHT_THRESHOLD : ").general(image.knnWeightThreshold, 3, 6));
@@ -83,7 +83,7 @@ void knnRows(Viewer& viewer, ImageStorage& image)
 void waveletRows(Viewer& viewer, ImageStorage& image)
 {
     nv::UIContext& ui = viewer.ui;
-    NumberText text;
+    CaptionText text;
     // ln 20 .. ln 30000
     sliderCaption(ui, text.clear().text("noise factor: ").general(std::log(image.waveletFactor), 3, 6));
     if (logSlider(ui, 2.995732f, 10.308952f, image.waveletFactor)) requestRedisplay();
@@ -111,7 +111,7 @@ void sphereViewRows(Viewer& viewer, ImageStorage& image)
 {
     static const char* modes[5] = {"axial", "slice", "maxp", "minp", "rend"};
     nv::UIContext& ui = viewer.ui;
-    NumberText text;
+    CaptionText text;
     ui.beginFrame(nv::GroupDefault);
 
     ui.beginFrame(nv::GroupDefault);
@@ -186,7 +186,7 @@ void seriesButtons(Viewer& viewer, ImageStorage& image)
     ui.beginFrame(nv::GroupDefault);
     ui.label(nv::nullRect, "Dicom entries");
     const cNameSpaceArray* series = seriesList(image);
-    NumberText text;
+    CaptionText text;
     for (int i = 1; i <= image.entries; ++i) {
         int number = 0;
         int images = 0;

@@ -5,19 +5,19 @@
 
 #include <cstddef>
 
-class NumberText {
+class CaptionText {
 public:
-    NumberText() { clear(); }
+    CaptionText() { clear(); }
 
-    NumberText& clear();
-    NumberText& text(const char* s);
+    CaptionText& clear();
+    CaptionText& text(const char* s);
     // As `stream << std::setw(width) << v`; width 0 adds no padding.
-    NumberText& integer(long long v, int width = 0);
+    CaptionText& integer(long long v, int width = 0);
     // As `stream << std::setprecision(digits) << std::setw(width) << v` in the
     // stream's default floating format.
-    NumberText& general(double v, int digits = 6, int width = 0);
+    CaptionText& general(double v, int digits = 6, int width = 0);
     // Appends printf's text of the arguments.
-    NumberText& format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    CaptionText& format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     const char* c_str() const { return buf_; }
     size_t size() const { return len_; }
