@@ -14,11 +14,6 @@ DirDialog* dirDialog = nullptr;
 
 namespace {
 
-int widgetModifiers(int mod)
-{
-    return ((mod & 1) ? nv::ModShift : 0) | ((mod & 4) ? nv::ModAlt : 0) | ((mod & 2) ? nv::ModCtrl : 0);
-}
-
 void setOrtho(int w, int h)
 {
     glViewport(0, 0, w, h);

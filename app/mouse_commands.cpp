@@ -3,6 +3,7 @@
 
 #include "glut_manipulator.h"
 #include "mesh_pick.h"
+#include "special_keys.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -12,12 +13,6 @@ namespace {
 
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
-constexpr int kAlt = 4;
-
-int widgetModifiers(int mod)
-{
-    return ((mod & kShift) ? nv::ModShift : 0) | ((mod & kAlt) ? nv::ModAlt : 0) | ((mod & kCtrl) ? nv::ModCtrl : 0);
-}
 
 void setMarker0(Viewer& viewer, const float p[3])
 {

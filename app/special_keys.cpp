@@ -25,3 +25,8 @@ unsigned char specialKeyMap(int key)
 }
 
 bool isModifierKeyCode(int key) { return key >= 112 && key <= 117; }
+
+int widgetModifiers(int mod)
+{
+    return ((mod & 1) ? nv::ModShift : 0) | ((mod & 2) ? nv::ModCtrl : 0) | ((mod & 4) ? nv::ModAlt : 0);
+}

@@ -3,10 +3,10 @@
 
 #include "value_tree.h"
 
-// Throws the value tree's type error when "color" holds fewer than three ints.
-inline int* colourValues(const varRef& record)
+// The ints of a "color" value; the value tree's type error when it holds fewer than three.
+inline int* colourValues(const varRef& colour)
 {
-    const cArray& a = record["color"].rCa();
+    const cArray& a = colour.rCa();
     if (a.elemType != tInt || cArray::shapeBytes(a.elemType, a.width, a.height, a.depth) < 3 * int64_t(sizeof(int)))
         throw kTypeError;
     return a.ptr<int>();

@@ -4,12 +4,12 @@
 
 #include "colour_values.h"
 
-MeshColour meshColour(const varRef& record)
+MeshColour meshColour(const varRef& record, const varRef* stored)
 {
     int rgb[3];
-    if (record.exists("color")) {
-        const int* stored = colourValues(record);
-        for (int k = 0; k < 3; ++k) rgb[k] = stored[k];
+    if (stored) {
+        const int* values = colourValues(*stored);
+        for (int k = 0; k < 3; ++k) rgb[k] = values[k];
     } else {
         rgb[0] = std::rand() & 255;
         rgb[1] = std::rand() & 255;
@@ -20,8 +20,8 @@ MeshColour meshColour(const varRef& record)
             rgb[2] = 255;
         }
         record.add("color", cArray(tInt, 3, 1, 1));
-        int* stored = record["color"].rCa().ptr<int>();
-        for (int k = 0; k < 3; ++k) stored[k] = rgb[k];
+        int* values = record["color"].rCa().ptr<int>();
+        for (int k = 0; k < 3; ++k) values[k] = rgb[k];
     }
     return MeshColour{static_cast<unsigned char>(rgb[0] & 255), static_cast<unsigned char>(rgb[1] & 255),
                       static_cast<unsigned char>(rgb[2] & 255)};

@@ -1,6 +1,8 @@
 #include "mesh_draw.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "gpu_util_gl.h"
 #include "gpu_util_program.h"
@@ -8,15 +10,41 @@
 #include "mesh_colour.h"
 #include "mesh_sets.h"
 #include "mesh_storage.h"
+#include "record_entry.h"
 
 namespace {
 
 const MeshColour kSelectedColour{200, 16, 90};
 
-void setSelected(MeshStorage& store, int value)
-{
-    if (store.lightProgram) store.lightProgram->SetUniform("Selected", value);
-}
+// Record keys, made once for the lookups of every frame.
+const std::string kColor = "color", kVerti = "verti", kVert = "vert", kVbo = "vbo", kVboi = "vboi",
+                  kDisablePaint = "disablePaint";
+
+// The lighting program's "Selected", set per record as gpuProgram::SetUniform
+// would (a missing uniform is reported at every setting), but looked up once
+// per frame and sent only when the value changes.
+class SelectedUniform {
+public:
+    explicit SelectedUniform(const gpuProgram* program)
+        : program_(program), location_(program ? glGetUniformLocationARB(program->program, "Selected") : -1)
+    {
+    }
+    void set(int value)
+    {
+        if (!program_) return;
+        if (location_ == -1) printf("No such uniform named \"%s\"\n", "Selected");
+        if (sent_ && value == value_) return;
+        glUniform1iARB(location_, value);
+        sent_ = true;
+        value_ = value;
+    }
+
+private:
+    const gpuProgram* program_;
+    GLint location_;
+    bool sent_ = false;
+    int value_ = 0;
+};
 
 void drawTriangles(GLuint indexBuffer, GLuint vertexBuffer, size_t vertexFloats, int triangleCount)
 {
@@ -35,31 +63,36 @@ void drawRecords(MeshStorage& store, bool meshColor)
     SharedVertices vertices(store.root);
     size_t vertexFloats = 3 * size_t(vertices.rows().count);
     GLuint vertexBuffer = 0;  // none: the root's array has no buffer
+    SelectedUniform selectedUniform(store.lightProgram);
     for (int i = 0; i < meshes.size(); ++i) {
-        const varRef record = meshes[i];
-        MeshColour colour = meshColour(record);
-        setSelected(store, 0);
+        const varRef& record = meshes[i];
+        const cNameSpace& keys = record.rNs();
+        MeshColour colour = meshColour(record, findEntry(keys, kColor));
+        selectedUniform.set(0);
         if (i == store.selected) {
             if (meshColor)
-                setSelected(store, 1);
+                selectedUniform.set(1);
             else
                 colour = kSelectedColour;
         }
         glColor3ub(colour.r, colour.g, colour.b);
 
-        const TripleRows<int> triangles = intRows(record, "verti");
-        const bool ownVertices = vertices.visit(record);
-        if (ownVertices) vertexFloats = 3 * size_t(vertices.rows().count);
-        const bool buffered = record.exists("vboi") || createMeshBuffers(record, triangles, vertices);
-        // Parts without their own array draw from the buffer of the record whose array they index.
-        if (record.exists("vbo"))
-            vertexBuffer = GLuint(record["vbo"].rInt());
-        else if (ownVertices)
-            vertexBuffer = 0;
+        const TripleRows<int> triangles = intRows(entry(keys, kVerti).rCa());
+        const bool ownVertices = vertices.visit(findEntry(keys, kVert));
+        const varRef* indexBuffer = findEntry(keys, kVboi);
+        if (!indexBuffer && createMeshBuffers(record, triangles, vertices)) indexBuffer = findEntry(keys, kVboi);
+        // A record with its own vertices draws from its own buffer; parts without
+        // draw from the buffer of the record whose array they index.
+        if (ownVertices) {
+            vertexFloats = 3 * size_t(vertices.rows().count);
+            const varRef* own = findEntry(keys, kVbo);
+            vertexBuffer = own ? GLuint(own->rInt()) : 0;
+        }
 
-        const bool drawn = isShown(record, store.junkView) && triangles.count > store.minMeshSize;
-        if (drawn && buffered && vertexBuffer != 0)
-            drawTriangles(GLuint(record["vboi"].rInt()), vertexBuffer, vertexFloats, triangles.count);
+        const bool drawn =
+            inShownSet(entry(keys, kDisablePaint).rInt(), store.junkView) && triangles.count > store.minMeshSize;
+        if (drawn && indexBuffer && vertexBuffer != 0)
+            drawTriangles(GLuint(indexBuffer->rInt()), vertexBuffer, vertexFloats, triangles.count);
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_LINE_STIPPLE);

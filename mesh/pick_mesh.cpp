@@ -1,7 +1,12 @@
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "mesh_pick.h"
 #include "mesh_sets.h"
@@ -14,6 +19,9 @@ namespace {
 // Records of this many indices or more test only triangles near the ray.
 constexpr int kAllTrianglesBelow = 65000;
 constexpr float kBoxDiagonal = 1.4142135f;
+// Near scans of large records run on up to this many threads, in blocks of triangles.
+constexpr unsigned kMaxThreads = 8;
+constexpr int kBlock = 32768;
 
 struct Ray {
     Vec3f origin;
@@ -38,35 +46,85 @@ bool accepted(int side, int facing)
     return true;
 }
 
+// Tests one triangle in full; true when it became the nearest hit.
+bool pickTriangle(const Ray& ray, const float* v, const Vec3f& P, int b, int c, NearestHit& nearest)
+{
+    float hit[3];
+    const int side = rayTriangle(P, Vec3f(v + 3 * size_t(b)), Vec3f(v + 3 * size_t(c)), ray.origin, ray.direction, hit);
+    if (!accepted(side, ray.facing)) return false;
+    double wx, wy, wz;
+    const MeshStorage& s = *nearest.store;
+    if (!gluProject(hit[0], hit[1], hit[2], s.modelMatrix, s.projMatrix, s.viewport, &wx, &wy, &wz)) return false;
+    if (!(wz < nearest.depth)) return false;
+    nearest.depth = wz;
+    nearest.found = true;
+    for (int k = 0; k < 3; ++k) nearest.point[k] = hit[k];
+    return true;
+}
+
+// Triangles [begin, end) of a large record whose first corner lies within 10
+// units of the ray's line, each tested in full.
+void pickNearTriangles(const Ray& ray, const int* triangles, int begin, int end, const SharedVertices& vertices,
+                       NearestHit& nearest)
+{
+    const float* v = vertices.rows().data;
+    const Vec3f o = ray.origin, d = ray.direction;
+    const int* t = triangles + 3 * size_t(begin);
+    for (int i = begin; i < end; ++i, t += 3) {
+        if (!vertices.holds(t[0])) continue;
+        const Vec3f P(v + 3 * size_t(t[0]));
+        const Vec3f off = cross(P - o, d);
+        if (!(dot(off, off) < ray.nearLimit)) continue;
+        if (vertices.holds(t[1]) && vertices.holds(t[2])) pickTriangle(ray, v, P, t[1], t[2], nearest);
+    }
+}
+
+// The near scan of a large record in blocks that the calling thread and its
+// helpers take in turn, so a busy machine falls back to one thread. Each block
+// keeps its first nearest hit; taking the blocks in order with the same strict
+// comparison gives the hit a single pass would find.
+bool pickNearTrianglesInParallel(const Ray& ray, const TripleRows<int>& triangles, const SharedVertices& vertices,
+                                 NearestHit& nearest)
+{
+    const int n = triangles.count;
+    const int blocks = int((int64_t(n) + kBlock - 1) / kBlock);
+    std::vector<NearestHit> found(size_t(blocks), nearest);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int b = next++; b < blocks; b = next++)
+            pickNearTriangles(ray, triangles.data, b * kBlock, int(std::min<int64_t>(n, int64_t(b + 1) * kBlock)),
+                              vertices, found[size_t(b)]);
+    };
+    const int helpers = int(std::min<unsigned>({std::thread::hardware_concurrency(), kMaxThreads, unsigned(blocks)})) - 1;
+    std::vector<std::thread> workers;
+    try {
+        for (int h = 0; h < helpers; ++h) workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers; the blocks are taken all the same.
+    }
+    work();
+    for (std::thread& w : workers) w.join();
+    bool improved = false;
+    for (const NearestHit& hit : found)
+        if (hit.found && hit.depth < nearest.depth) {
+            nearest = hit;
+            improved = true;
+        }
+    return improved;
+}
+
 // Tests the triangles of one record; true when one of them became the nearest hit.
 bool pickTriangles(const Ray& ray, const TripleRows<int>& triangles, const SharedVertices& vertices,
                    NearestHit& nearest)
 {
-    const bool nearOnly = 3 * int64_t(triangles.count) >= kAllTrianglesBelow;
+    if (3 * int64_t(triangles.count) >= kAllTrianglesBelow)
+        return pickNearTrianglesInParallel(ray, triangles, vertices, nearest);
     const float* v = vertices.rows().data;
     const int* t = triangles.data;
     bool improved = false;
-    for (int i = 0; i < triangles.count; ++i, t += 3) {
-        if (!vertices.holds(t[0]) || !vertices.holds(t[1]) || !vertices.holds(t[2])) continue;
-        const Vec3f P(v + 3 * size_t(t[0]));
-        if (nearOnly) {
-            const Vec3f off = cross(P - ray.origin, ray.direction);
-            if (!(dot(off, off) < ray.nearLimit)) continue;
-        }
-        float hit[3];
-        const int side =
-            rayTriangle(P, Vec3f(v + 3 * size_t(t[1])), Vec3f(v + 3 * size_t(t[2])), ray.origin, ray.direction, hit);
-        if (!accepted(side, ray.facing)) continue;
-        double wx, wy, wz;
-        const MeshStorage& s = *nearest.store;
-        if (!gluProject(hit[0], hit[1], hit[2], s.modelMatrix, s.projMatrix, s.viewport, &wx, &wy, &wz)) continue;
-        if (wz < nearest.depth) {
-            nearest.depth = wz;
-            nearest.found = true;
-            for (int k = 0; k < 3; ++k) nearest.point[k] = hit[k];
-            improved = true;
-        }
-    }
+    for (int i = 0; i < triangles.count; ++i, t += 3)
+        if (vertices.holds(t[0]) && vertices.holds(t[1]) && vertices.holds(t[2]))
+            improved |= pickTriangle(ray, v, Vec3f(v + 3 * size_t(t[0])), t[1], t[2], nearest);
     return improved;
 }
 

@@ -26,7 +26,7 @@ void MeshStorage::setSelectedMeshColor(int r, int g, int b)
 {
     const varRef record = selectedRecord(*this);
     if (!record.isSet()) return;
-    int* rgb = colourValues(record);
+    int* rgb = colourValues(record["color"]);
     rgb[0] = r;
     rgb[1] = g;
     rgb[2] = b;

@@ -17,6 +17,13 @@ public:
         take(record);
         return true;
     }
+    // The same with the record's "vert" already looked up (null when it has none).
+    bool visit(const varRef* vert)
+    {
+        if (!vert) return false;
+        rows_ = floatRows(vert->rCa());
+        return true;
+    }
     const TripleRows<float>& rows() const { return rows_; }
     // True when index names a row of the current array.
     bool holds(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(rows_.count); }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and starts the viewer. Arguments go to
-# volmesh; without any, it opens a small phantom series made on the spot.
+# volmesh; without any, it opens a CT head phantom (two series) made on the spot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -27,47 +27,52 @@ const char* kButtons[] = {"File", "Selected", "Preset Orientation", "Preset WL",
                           "From Right", "From Left", "From Face", "From Back", "Current (Enter)"};
 const char* kRows[] = {"Series 1", "Series 2", "Series 3", "Series 4", "Series 5"};
 
+const char* kNoRows[] = {"", "", "", "", ""};
+
 // 20 labels, 15 buttons, 10 checks, 10 sliders and a 5-row list box: 56
-// widgets in 5 groups.
-void widgetPass(nv::UIContext& ui, PanelState& s)
+// widgets in 5 groups; without text every caption is empty.
+void widgetPass(nv::UIContext& ui, PanelState& s, bool withText)
 {
+    auto caption = [withText](const char* text) { return withText ? text : ""; };
     ui.begin();
     ui.beginFrame(nv::GroupLayoutAbsolute, nv::Rect{25, 25, kWidth - 50, kHeight - 50});
     ui.beginGroup(0x0554);
     ui.beginGroup(0x0552);
-    for (int i = 0; i < 15; ++i) ui.button(nv::nullRect, kButtons[i]);
+    for (int i = 0; i < 15; ++i) ui.button(nv::nullRect, caption(kButtons[i]));
     ui.endGroup();
     ui.beginGroup(0x0552);
-    for (int i = 0; i < 10; ++i) ui.checkButton(nv::nullRect, kButtons[i], &s.checks[i]);
-    ui.listBox(nv::nullRect, 5, kRows, &s.row);
+    for (int i = 0; i < 10; ++i) ui.checkButton(nv::nullRect, caption(kButtons[i]), &s.checks[i]);
+    ui.listBox(nv::nullRect, 5, withText ? kRows : kNoRows, &s.row);
     ui.endGroup();
     ui.endGroup();
     ui.beginGroup(0x0662);
     for (int i = 0; i < 10; ++i) ui.horizontalSlider(nv::nullRect, 0.0f, 1.0f, &s.sliders[i]);
     ui.endGroup();
     ui.beginGroup(0x0992);
-    for (int i = 0; i < 20; ++i) ui.label(nv::nullRect, s.labels[i], i % 4 == 0 ? 1 : 0);
+    for (int i = 0; i < 20; ++i) ui.label(nv::nullRect, caption(s.labels[i]), i % 4 == 0 ? 1 : 0);
     ui.endGroup();
     ui.endFrame();
     ui.end();
 }
 
 // CPU time of the pass as issued; the GL pipeline is drained every pass.
+// Argument 1: with text; 0: the same shapes with empty captions.
 void BM_WidgetPass(benchmark::State& state)
 {
+    const bool withText = state.range(0) != 0;
     testGpuContext();
     testWindowSize(kWidth, kHeight);
     nv::GlutUIContext ui;
     ui.reshape(kWidth, kHeight);
     PanelState s;
-    widgetPass(ui, s);
+    widgetPass(ui, s, withText);
     glFinish();
     for (auto _ : state) {
-        widgetPass(ui, s);
+        widgetPass(ui, s, withText);
         glFinish();
     }
     state.counters["widgets"] = 56;
 }
-BENCHMARK(BM_WidgetPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,6 +67,10 @@ TEST(EventRecords, SpecialKeyMap)
     for (int k = 112; k <= 117; ++k) EXPECT_TRUE(isModifierKeyCode(k));
     EXPECT_FALSE(isModifierKeyCode(108));
     EXPECT_FALSE(isModifierKeyCode(118));
+    EXPECT_EQ(widgetModifiers(1), nv::ModShift);
+    EXPECT_EQ(widgetModifiers(2), nv::ModCtrl);
+    EXPECT_EQ(widgetModifiers(4), nv::ModAlt);
+    EXPECT_EQ(widgetModifiers(7), nv::ModShift | nv::ModCtrl | nv::ModAlt);
 }
 
 TEST(HelpText, LengthAndLines)

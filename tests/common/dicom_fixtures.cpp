@@ -81,25 +81,30 @@ double segmentDistance(const double p[3], const double a[3], const double b[3])
     return std::sqrt(d);
 }
 
-// Bone of the face: upper jaw, lower jaw with its two rami, cheek arches.
+// Bone of the face: upper jaw with teeth, lower jaw with its two rami, cheek arches.
 bool faceBone(const double q[3])
 {
     const double x = q[0], y = q[1], z = q[2];
     // Upper jaw: a rounded block under the nose, joined to the skull base.
-    const double mx = x / 36, my = (y + 52) / 30, mz = (z + 50) / 17;
+    const double mx = x / 36, my = (y + 50) / 30, mz = (z + 50) / 15;
     if (mx * mx + my * my + mz * mz < 1) return true;
-    // Lower jaw: a bar along the front half of an ellipse, rising backwards.
+    // Dental arch: an elliptic ring in front, teeth above and below the bite.
     if (y < -30) {
-        const double r = std::sqrt((x / 44) * (x / 44) + ((y + 30) / 48) * ((y + 30) / 48));
-        const double radial = (r - 1) * 46;
-        const double zc = -88 + 10 * (y + 78) / 48;
-        if (radial * radial + (z - zc) * (z - zc) < 7.5 * 7.5) return true;
+        const double r = std::sqrt((x / 40) * (x / 40) + ((y + 30) / 46) * ((y + 30) / 46));
+        const double radial = (r - 1) * 43;
+        const double angle = std::atan2(y + 30, x);
+        const bool tooth = std::cos(angle * 16) > -0.3;  // gaps between teeth
+        if (std::abs(radial) < 4.5 && z > -70 && z < -58 && tooth) return true;
+        if (std::abs(radial) < 4.5 && z > -80 && z <= -70 && tooth && std::cos(angle * 16) > 0) return true;
+        // Lower jaw: a plate along the arch below the teeth, rising backwards.
+        const double bottom = -100 + 12 * (y + 76) / 46;
+        if (std::abs(radial) < 5 && z > bottom && z < -78) return true;
     }
-    // Rami up to the skull base, and the cheek arches.
     for (int side = -1; side <= 1; side += 2) {
-        const double ramusLow[3] = {side * 44.0, -30, -80}, ramusHigh[3] = {side * 47.0, -22, -42};
-        const double cheek[3] = {side * 46.0, -58, -32}, temple[3] = {side * 62.0, -5, -30};
-        if (segmentDistance(q, ramusLow, ramusHigh) < 6.5) return true;
+        // Rami: plates from the jaw's back end up to the skull base.
+        const double ramusLow[3] = {side * 41.0, -34, -86}, ramusHigh[3] = {side * 46.0, -22, -44};
+        const double cheek[3] = {side * 44.0, -58, -30}, temple[3] = {side * 62.0, -5, -28};
+        if (segmentDistance(q, ramusLow, ramusHigh) < 7) return true;
         if (segmentDistance(q, cheek, temple) < 5) return true;
     }
     return false;

@@ -195,6 +195,12 @@ TEST_F(MeshDrawing, SelectedMeshInTheSelectionColourOrStippledInItsOwn)
     drawFrame(true);
     for (int x = 57; x < 75; ++x) EXPECT_EQ(readPixel(x, kSmallY), x % 2 == 0 ? own : kBlack) << "column " << x;
     for (int x = 9; x < 37; ++x) EXPECT_EQ(readPixel(x, kBigY), rgbOf(meshes()[0])) << "column " << x;
+
+    // The mesh after the selected one is drawn whole again.
+    store->selected = 0;
+    drawFrame(true);
+    for (int x = 9; x < 37; ++x) EXPECT_EQ(readPixel(x, kBigY), x % 2 == 0 ? rgbOf(meshes()[0]) : kBlack) << x;
+    for (int x = 57; x < 75; ++x) EXPECT_EQ(readPixel(x, kSmallY), own) << "column " << x;
 }
 
 TEST_F(MeshDrawing, OnlyTheSetOnViewIsDrawn)

@@ -163,6 +163,29 @@ TEST_F(Picking, LargeRecordsTestOnlyTrianglesNearTheRay)
     }
 }
 
+TEST_F(Picking, LargeRecordsFindTheNearestHitWhereverItLies)
+{
+    // Two crossing triangles at z = -50 and z = -30, one first and one last.
+    for (bool nearFirst : {false, true}) {
+        varRef r = largeRecord(100000, 2);
+        cArray& vert = r["vert"].rCa();
+        cArray moved(tFloat, 3, 7, 1);
+        std::copy(vert.ptr<float>(), vert.ptr<float>() + 12, moved.ptr<float>());
+        const float higher[9] = {52, 50, -30, 0, 0, -30, 0, 100, -30};
+        std::copy(higher, higher + 9, moved.ptr<float>() + 12);
+        vert = moved;
+        int* t = r["verti"].rCa().ptr<int>();
+        const int last = 3 * (100000 - 1);
+        std::copy(t, t + 3, t + last);  // the z = -50 triangle at the end too
+        const int upper[3] = {4, 5, 6};
+        std::copy(upper, upper + 3, nearFirst ? t : t + last);
+        meshes().clear();
+        meshes().push_back(r);
+        EXPECT_EQ(pickAt(50, 50, 0), 0);
+        EXPECT_FLOAT_EQ(store->hitPoint[2], -30.0f) << nearFirst;
+    }
+}
+
 TEST_F(Picking, RecordIsSkippedWhenItsDiagonalReachEqualsTheCentreDistance)
 {
     // The ray runs from (50, 50, 0) along (0, 0, -100), exactly in floats.
