@@ -15,6 +15,9 @@ void drawVolumeColumn(Viewer& viewer);
 // The current slice and the selected mesh, growing upward.
 void drawInformationLines(Viewer& viewer);
 
+// Marker rows of the view column (while the markers are shown).
+void drawMarkerRows(Viewer& viewer);
+
 // Opens the open-directory dialog over the whole window.
 void openDirDialog(Viewer& viewer);
 // The current point (marker 0) moved: the centre follows it when synced,

@@ -1,15 +1,14 @@
-// The panel's view column, below the "File" menu: scene switches, markers,
-// the current point, zoom, minimum mesh size, culling, opacity, full screen,
-// the junk view and the debugging mesh colour.
+// The panel's view column, below the "File" menu: scene switches, the
+// markers (control_panel_markers.cpp), the current point, zoom, minimum mesh
+// size, culling, opacity, full screen, the junk view and the debugging mesh
+// colour.
 #include <cmath>
-#include <vector>
 
 #include "control_panel.h"
 #include "caption_text.h"
 #include "options.h"
 #include "viewer.h"
 #include "viewer_commands.h"
-#include "viewer_handlers.h"
 #include "window_calls.h"
 
 namespace {
@@ -20,8 +19,6 @@ void setPoint(float dst[3], const nv::vec3& p)
     dst[1] = p.y;
     dst[2] = p.z;
 }
-
-nv::vec3 toVec(const float p[3]) { return {p[0], p[1], p[2]}; }
 
 bool check(Viewer& viewer, const char* text, bool* state)
 {
@@ -39,81 +36,6 @@ void syncCenterCheck(Viewer& viewer)
         viewer.imageSt->setCursorWorld(p);
     }
     requestRedisplay();
-}
-
-int markersProper(const Viewer& viewer) { return static_cast<int>(viewer.markers.size()) - 1; }
-
-void removeCurrentMarker(Viewer& viewer)
-{
-    std::vector<nv::vec3>& markers = viewer.markers;
-    // Element 0 is the current point and is never removed: an index outside
-    // the markers proper removes the last marker.
-    size_t index = static_cast<size_t>(viewer.currentMarker) + 1;
-    if (viewer.currentMarker < 0 || index >= markers.size()) index = markers.size() - 1;
-    markers.erase(markers.begin() + static_cast<std::ptrdiff_t>(index));
-    const int last = markersProper(viewer) - 1;
-    if (last >= 0 && (viewer.currentMarker > last || viewer.currentMarker < 0)) viewer.currentMarker = last;
-    syncImageCursor(viewer);
-    requestRedisplay();
-}
-
-// Row texts of the marker list, kept between passes so that a pass allocates
-// only when the list grows.
-struct MarkerRows {
-    std::vector<CaptionText> texts;
-    std::vector<const char*> items;
-
-    const char** make(const Viewer& viewer)
-    {
-        const size_t n = viewer.markers.size() - 1;
-        if (texts.size() < n) texts.resize(n);
-        items.resize(n);
-        const float p0[3] = {viewer.markers[0].x, viewer.markers[0].y, viewer.markers[0].z};
-        for (size_t k = 1; k <= n; ++k) {
-            const nv::vec3& m = viewer.markers[k];
-            const float pk[3] = {m.x, m.y, m.z};
-            CaptionText& row = texts[k - 1].clear();
-            items[k - 1] = row.format("Marker %d ->%6.1f mm", static_cast<int>(k), pointDistance(pk, p0)).c_str();
-        }
-        return items.data();
-    }
-};
-
-void markerList(Viewer& viewer)
-{
-    static MarkerRows rows;
-    const char** items = rows.make(viewer);
-    int selected = viewer.currentMarker;
-    if (!viewer.ui.listBox(nv::nullRect, markersProper(viewer), items, &selected)) return;
-    viewer.currentMarker = selected;
-    viewer.markers[0] = viewer.markers[static_cast<size_t>(selected + 1)];
-    currentPointMoved(viewer);
-}
-
-void markerRows(Viewer& viewer)
-{
-    nv::UIContext& ui = viewer.ui;
-    if (ui.button(nv::nullRect, "Add Marker")) {
-        viewer.markers.push_back(viewer.markers[0]);
-        viewer.currentMarker = markersProper(viewer) - 1;
-        syncImageCursor(viewer);
-        requestRedisplay();
-    }
-    if (markersProper(viewer) > 0 && ui.button(nv::nullRect, "Remove Marker")) removeCurrentMarker(viewer);
-    if (markersProper(viewer) > 0) markerList(viewer);
-    if (markersProper(viewer) > 0 && ui.button(nv::nullRect, "To Marker")) {
-        const size_t index = static_cast<size_t>(viewer.currentMarker) + 1;
-        if (viewer.currentMarker >= 0 && index < viewer.markers.size()) viewer.markers[index] = viewer.markers[0];
-        syncImageCursor(viewer);
-        requestRedisplay();
-    }
-    if (ui.button(nv::nullRect, "Center := Mesh center")) {
-        if (viewer.meshSt) {
-            for (int i = 0; i < 3; ++i) viewer.center[i] = viewer.meshSt->center[i];
-            viewer.markers[0] = toVec(viewer.meshSt->center);
-        }
-        currentPointMoved(viewer);
-    }
 }
 
 // The current point's coordinates; the sliders span the volume box, or the
@@ -274,7 +196,7 @@ void drawViewColumn(Viewer& viewer)
     check(viewer, "clip Zero Plane ", &viewer.clipZeroPlane);
     check(viewer, "Markers", &viewer.showMarkers);
     syncCenterCheck(viewer);
-    if (viewer.showMarkers) markerRows(viewer);
+    if (viewer.showMarkers) drawMarkerRows(viewer);
     coordinates(viewer);
     ui.endFrame();
 
