@@ -184,8 +184,8 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
     ASSERT_TRUE(waitFor(help, false));
     EXPECT_FALSE(showsText(last, file));
     last.save("e2e_panel_4_help");
-    // C (centre on the current point, already the centre) redraws.
-    tap("c");
+    // A key without a command of its own still takes the help off the screen.
+    tap("b");
     ASSERT_TRUE(waitFor(file));
     last.save("e2e_panel_5_panel");
 
