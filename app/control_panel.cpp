@@ -1,9 +1,30 @@
-// The control panel's widget pass.
+// The control panel's widget pass: the panel area, help mode and the blocks.
+#include "control_panel.h"
+
+#include "help_text.h"
+#include "options.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 
 void drawControlPanel(Viewer& viewer)
 {
-    viewer.ui.begin();
-    viewer.ui.end();
+    nv::UIContext& ui = viewer.ui;
+    const int b = optBorder;
+    ui.begin();
+    ui.beginFrame(nv::GroupLayoutAbsolute, nv::Rect{b, b, viewer.width - 2 * b, viewer.height - 2 * b});
+    if (viewer.showHelp) {
+        // The panel-area frame stays open, so its border is not drawn.
+        ui.beginGroup(nv::GroupDefault);
+        ui.beginFrame(nv::GroupDefault);
+        ui.label(nv::nullRect, helpText);
+        ui.endFrame();
+        ui.endGroup();
+        ui.end();
+        return;
+    }
+    drawMenuBar(viewer);
+    drawVolumeColumn(viewer);
+    drawInformationLines(viewer);
+    ui.endFrame();
+    ui.end();
 }

@@ -172,9 +172,11 @@ void onKey(Viewer& viewer, varRef& event)
     const int x = event["x"].rInt();
     const int y = event["y"].rInt();
     const int mod = event["mod"].rInt();
+    // A key that hides the help redraws, so the help does not stay on screen.
+    const bool helpWasShown = viewer.showHelp;
     viewer.showHelp = false;
     viewer.ui.keyboard(static_cast<unsigned char>(key), x, y);
     drawControlPanel(viewer);
     const int upper = std::toupper(static_cast<unsigned char>(key));
-    if (runKeyCommand(viewer, upper, mod)) requestRedisplay();
+    if (runKeyCommand(viewer, upper, mod) || helpWasShown) requestRedisplay();
 }

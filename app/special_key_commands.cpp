@@ -26,6 +26,7 @@ void stepSlice(Viewer& viewer, int delta)
 void onSpecialKey(Viewer& viewer, varRef& event)
 {
     const int key = event["key"].rInt();
+    const bool helpWasShown = viewer.showHelp;
     viewer.showHelp = false;
     viewer.ui.keyboard(specialKeyMap(key), event["x"].rInt(), event["y"].rInt());
     drawControlPanel(viewer);
@@ -45,6 +46,7 @@ void onSpecialKey(Viewer& viewer, varRef& event)
         stepSlice(viewer, -1);
         break;
     default:
+        if (helpWasShown) requestRedisplay();  // the hidden help leaves the screen
         return;
     }
     requestRedisplay();

@@ -118,7 +118,7 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
     tap("Up");
     bool ok = false;
     const Screenshot shot =
-        grabUntil([](const Screenshot& s) { return s.count(0, 0, kWindowW, kWindowH, nonBlack) == 0; }, &ok);
+        grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, nonBlack) == 0; }, &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(app->running());
     quit(*app);

@@ -57,12 +57,12 @@ TEST_F(ViewerRun, SliceViewMeshesSelectionJunkExportAndQuit)
     bool ok = false;
     Screenshot shot = grabUntil(
         [](const Screenshot& s) {
-            return s.count(124, 0, 900, 900, nonBlack) > 20000 && s.count(0, 0, 120, 900, nonBlack) == 0;
+            return s.count(124, 0, 900, 900, nonBlack) > 20000 && s.count(32, 450, 88, 370, nonBlack) == 0;
         },
         &ok);
     shot.save("e2e_1_slice_view");
     ASSERT_TRUE(ok);
-    EXPECT_EQ(shot.count(0, 0, 120, 900, nonBlack), 0);
+    EXPECT_EQ(shot.count(32, 450, 88, 370, nonBlack), 0);  // inside the panel frame, between its blocks
     EXPECT_LT(shot.count(300, 100, 600, 700, coloured), 2000);  // grey, but for the cursor's cube
 
     // Enter makes meshes: coloured pixels over the grey panel.

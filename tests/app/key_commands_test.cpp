@@ -64,10 +64,12 @@ TEST_F(KeyCommands, CyclesOfSphereModeAndCullMode)
 
 TEST_F(KeyCommands, UnknownKeyDoesNothingAndEveryKeyHidesTheHelp)
 {
+    key('#');
+    EXPECT_EQ(callLog().redisplays, 0);
     v().showHelp = true;
     key('#');
     EXPECT_FALSE(v().showHelp);
-    EXPECT_EQ(callLog().redisplays, 0);
+    EXPECT_EQ(callLog().redisplays, 1);  // the help leaves the screen
 }
 
 TEST_F(KeyCommands, VolumeKeysWithoutAVolumeChangeNothing)

@@ -28,9 +28,11 @@ TEST_F(SpecialKeys, F1TogglesTheHelpAndAnyOtherKeyHidesIt)
     EXPECT_TRUE(v().showHelp);
     special(1);  // hidden by the key, shown again by F1
     EXPECT_TRUE(v().showHelp);
-    special(5);  // F5: hides, no command, no redraw
+    special(5);  // F5: no command; it hides the help and redraws once for that
     EXPECT_FALSE(v().showHelp);
-    EXPECT_EQ(callLog().redisplays, 2);
+    EXPECT_EQ(callLog().redisplays, 3);
+    special(5);
+    EXPECT_EQ(callLog().redisplays, 3);
 }
 
 TEST_F(SpecialKeys, F2SwitchesTheShownSet)

@@ -1,0 +1,195 @@
+// The real program under its own X server, driven through its control panel
+// and the open-directory dialog with real X input. Where to click and what a
+// widget's text looks like come from the same passes run here on a copy of
+// the program's state (see panel_mirror.h).
+#include <filesystem>
+#include <memory>
+
+#include "dir_dialog.h"
+#include "e2e_fixture.h"
+#include "gpu_test_window.h"
+#include "help_text.h"
+#include "panel_mirror.h"
+#include "viewer.h"
+#include "viewer_commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The viewer as the program holds it: the stores, the options' values and
+// the view state that the panel shows.
+struct ViewerCopy {
+    ViewerCopy()
+    {
+        testGpuContext();
+        v.meshSt = std::make_unique<MeshStorage>();
+        v.meshSt->minMeshSize = 0;
+        v.width = kWindowW;
+        v.height = kWindowH;
+        v.ui.reshape(kWindowW, kWindowH);
+    }
+    // A dialog load of dir: a new store with the start level, series 1.
+    void load(const std::string& dir, int entry)
+    {
+        if (!v.imageSt) v.imageSt = std::make_unique<ImageStorage>();
+        ImageStorage& image = *v.imageSt;
+        image.reject = true;
+        image.entry = entry;
+        image.dicomRead(dir.c_str(), nullptr, false);
+        for (int i = 0; i < 3; ++i) v.center[i] = image.volumeCenter[i];
+        v.markers[0] = {image.volumeCenter[0], image.volumeCenter[1], image.volumeCenter[2]};
+        v.meshSt->minMeshSize = 150;
+    }
+
+    Viewer v;
+    PassMirror panel{v.ui, [this] { drawControlPanel(v); }};
+};
+
+// The same directory listed by a dialog here.
+struct DialogCopy {
+    explicit DialogCopy(const std::string& dir) : dialog(openIn(dir)), pass(dialog->ui, [this] { dialog->draw(); }) {}
+
+    static std::unique_ptr<DirDialog> openIn(const std::string& dir)
+    {
+        const fs::path here = fs::current_path();
+        fs::current_path(dir);
+        auto made = std::make_unique<DirDialog>(true);
+        fs::current_path(here);
+        made->width = kWindowW;
+        made->height = kWindowH;
+        made->ui.reshape(kWindowW, kWindowH);
+        return made;
+    }
+
+    std::unique_ptr<DirDialog> dialog;
+    PassMirror pass;
+};
+
+class PanelRun : public ProgramRun {
+protected:
+    void click(const std::pair<int, int>& at)
+    {
+        ASSERT_GT(at.first, 0);
+        session.click(1, at.first, at.second);
+    }
+    // Waits until the window shows the widget's text.
+    bool waitFor(const WidgetImage& w, bool exact = true)
+    {
+        bool ok = false;
+        last = grabUntil([&](const Screenshot& s) { return showsText(s, w, exact); }, &ok, 20);
+        if (!ok) last.save("e2e_panel_failed");
+        return ok;
+    }
+
+    Screenshot last;
+};
+
+TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
+{
+    // Two series of a head in work/studies/phantom.
+    const std::string dir = work / "studies/phantom";
+    dicomfx::Phantom big = e2eHead();
+    dicomfx::Phantom small = big;
+    small.seriesNumber = 2;
+    small.rows = small.cols = 64;
+    small.slices = 32;
+    small.spacing = 3.6;
+    small.step[2] = -6.25;
+    small.namePrefix = "small";
+    dicomfx::writePhantomSeries(dir, big);
+    dicomfx::writePhantomSeries(dir, small);
+    fs::create_directories(work / "other");
+
+    auto app = start({});
+    ASSERT_TRUE(windowUp()) << app->err();
+    ViewerCopy copy;
+
+    // "File", then "Open Dicom Dir".
+    ASSERT_TRUE(waitFor(copy.panel.widget("File")));
+    click(copy.panel.target("File"));
+    copy.v.openMenu = MenuFile;
+    ASSERT_TRUE(waitFor(copy.panel.widget("Open Dicom Dir")));
+    click(copy.panel.target("Open Dicom Dir"));
+    copy.v.openMenu = MenuNone;
+
+    // The dialog lists the working directory: into "studies", then "phantom", "OK".
+    {
+        DialogCopy dialog(work.path());
+        ASSERT_TRUE(waitFor(dialog.pass.widget("studies")));
+        last.save("e2e_panel_1_dialog");
+        click(dialog.pass.target("studies"));
+    }
+    {
+        DialogCopy dialog(work / "studies");
+        ASSERT_TRUE(waitFor(dialog.pass.widget("phantom")));
+        click(dialog.pass.target("phantom"));
+    }
+    {
+        DialogCopy dialog(dir);
+        ASSERT_TRUE(waitFor(dialog.pass.widget("..")));
+        click(dialog.pass.target("OK"));
+    }
+
+    // The volume loads: the slice view and the series buttons.
+    copy.load(dir, 1);
+    ASSERT_TRUE(waitFor(copy.panel.widget(">     1    64"))) << app->out();
+    EXPECT_GT(last.count(124, 100, 776, 700, nonBlack), 20000) << "the slice view";
+    EXPECT_TRUE(showsText(last, copy.panel.widget("Window : 1000")));
+    EXPECT_TRUE(showsText(last, copy.panel.widget("Dicom entries"), false));
+    EXPECT_TRUE(showsText(last, copy.panel.widget("      2    32")));
+    last.save("e2e_panel_2_loaded");
+
+    // The second series is read again from the cached scan.
+    click(copy.panel.target("      2    32"));
+    copy.load(dir, 2);
+    ASSERT_TRUE(waitFor(copy.panel.widget(">     2    32"))) << app->out();
+    EXPECT_TRUE(showsText(last, copy.panel.widget("      1    64")));
+    EXPECT_NE(app->out().find("rInit::"), std::string::npos) << "read with the cached scan";
+
+    // "Preset WL", "Bone": the window button reads 1600.
+    click(copy.panel.target("Preset WL"));
+    copy.v.openMenu = MenuPresetWL;
+    ASSERT_TRUE(waitFor(copy.panel.widget("Bone")));
+    click(copy.panel.target("Bone"));
+    copy.v.openMenu = MenuNone;
+    const WidgetImage window1000 = copy.panel.widget("Window : 1000");
+    copy.v.imageSt->window = 1600;
+    copy.v.imageSt->level = 600;
+    ASSERT_TRUE(waitFor(copy.panel.widget("Window : 1600")));
+    EXPECT_FALSE(showsText(last, window1000));
+    EXPECT_TRUE(showsText(last, copy.panel.widget("Level : 600")));
+
+    // "Make Mesh", "Bones": meshes appear at level 200.
+    EXPECT_LT(last.count(300, 100, 600, 700, coloured), 2000);
+    click(copy.panel.target("Make Mesh"));
+    copy.v.openMenu = MenuMakeMesh;
+    ASSERT_TRUE(waitFor(copy.panel.widget("Bones")));
+    click(copy.panel.target("Bones"));
+    copy.v.openMenu = MenuNone;
+    copy.v.imageSt->level = 200;
+    bool ok = false;
+    last = grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, coloured) > 10000; }, &ok);
+    last.save("e2e_panel_3_meshes");
+    ASSERT_TRUE(ok) << app->out();
+    EXPECT_TRUE(showsText(last, copy.panel.widget("Level : 200")));
+
+    // F1 shows the help text in place of the panel; the next key hides it.
+    const WidgetImage file = copy.panel.widget("File");
+    copy.v.showHelp = true;
+    const WidgetImage help = copy.panel.widget(helpText);
+    copy.v.showHelp = false;
+    ASSERT_TRUE(help.found);
+    tap("F1");
+    ASSERT_TRUE(waitFor(help, false));
+    EXPECT_FALSE(showsText(last, file));
+    last.save("e2e_panel_4_help");
+    // A key without a command of its own still takes the help off the screen.
+    tap("b");
+    ASSERT_TRUE(waitFor(file));
+    last.save("e2e_panel_5_panel");
+
+    quit(*app);
+}
+
+}  // namespace
