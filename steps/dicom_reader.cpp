@@ -100,12 +100,6 @@ std::vector<std::string> slicePaths(const cNameSpaceArray& images)
     return paths;
 }
 
-int decodeThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
-}
-
 bool positionOf(const varRef& image, const char* key, float& v)
 {
     varRef value;
@@ -152,7 +146,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
     const int m = images.size();
-    SlicePrefetch slices(slicePaths(images), m > 1 ? decodeThreads() : 0, 2 * decodeThreads());
+    SlicePrefetch slices(slicePaths(images), m > 1 ? sliceDecodeThreads() : 0, 2 * sliceDecodeThreads());
     for (int i = 0; i < m; ++i) {
         varRef image;
         image.create(tNameSpace);

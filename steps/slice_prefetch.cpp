@@ -1,6 +1,13 @@
 #include "slice_prefetch.h"
 
+#include <algorithm>
 #include <utility>
+
+int sliceDecodeThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
+}
 
 SlicePrefetch::SlicePrefetch(std::vector<std::string> paths, int workers, int lookahead)
     : paths_(std::move(paths)), lookahead_(lookahead < 1 ? 1 : lookahead), results_(paths_.size()),

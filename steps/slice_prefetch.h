@@ -12,6 +12,9 @@
 
 #include "slice_decoder.h"
 
+// Worker threads for decoding: the cores but one (left to the caller), at most 8.
+int sliceDecodeThreads();
+
 class SlicePrefetch {
 public:
     SlicePrefetch(std::vector<std::string> paths, int workers, int lookahead);

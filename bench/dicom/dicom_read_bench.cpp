@@ -1,8 +1,12 @@
 // Reading a 400-slice 512 x 512 16-bit series (uncompressed and JPEG lossless)
 // through DicomReader1 into a collecting sink: the index pass, the pixel pass
 // (from a cached index) and the whole read, with the files in the page cache.
+// The whole read is paired with a plain DCMTK loader over the same files (one
+// DicomImage per file, as many threads as the reader decodes with): every
+// iteration runs both under the same load and "ratio" is ours / plain.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,6 +15,8 @@
 
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
+#include "plain_dcmtk_loader.h"
+#include "slice_prefetch.h"
 
 namespace fs = std::filesystem;
 
@@ -106,14 +112,44 @@ void PixelPass(benchmark::State& state, dicomfx::Codec codec)
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void WholeRead(benchmark::State& state, dicomfx::Codec codec)
 {
     const std::string dir = seriesDir(codec);
     QuietOutput quiet;
+    double oursMs = 0, plainMs = 0;
     for (auto _ : state) {
-        CollectSink sink;
-        readInto(sink, makeRequest(dir));
-        if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            CollectSink sink;
+            readInto(sink, makeRequest(dir));
+            if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+        }
+        oursMs += millisecondsSince(start);
+        state.PauseTiming();
+        const auto plainStart = std::chrono::steady_clock::now();
+        {
+            const PlainVolume plain = plainDcmtkLoad(dir, sliceDecodeThreads());
+            if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
+        }
+        plainMs += millisecondsSince(plainStart);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
+    state.counters["plain_dcmtk_ms"] = plainMs / double(state.iterations());
+    state.counters["ratio"] = oursMs / plainMs;
+}
+
+void PlainDcmtkRead(benchmark::State& state, dicomfx::Codec codec)
+{
+    const std::string dir = seriesDir(codec);
+    for (auto _ : state) {
+        const PlainVolume plain = plainDcmtkLoad(dir, sliceDecodeThreads());
+        if (plain.slices.size() != kSlices) state.SkipWithError("wrong slice count");
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
 }
@@ -121,7 +157,11 @@ void WholeRead(benchmark::State& state, dicomfx::Codec codec)
 
 BENCHMARK_CAPTURE(IndexPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(PlainDcmtkRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(IndexPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(PlainDcmtkRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
