@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "dicom_codecs.h"
 #include "mess_report.h"
+#include "ordered_workers.h"
 #include "record_keys.h"
-#include "slice_prefetch.h"
 #include "trace.h"
 
 DicomReader1::DicomReader1()
@@ -146,7 +146,14 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
     const int m = images.size();
-    SlicePrefetch slices(slicePaths(images), m > 1 ? sliceDecodeThreads() : 0, 2 * sliceDecodeThreads());
+    // Slices are decoded ahead on the workers and taken here in order.
+    const std::vector<std::string> paths = slicePaths(images);
+    std::vector<std::unique_ptr<DecodedSlice>> decoded(static_cast<size_t>(m));
+    const int workers = m > 1 ? fileWorkerThreads() : 0;
+    OrderedWorkers decoding(m, workers, 2 * fileWorkerThreads(), [&](int i) {
+        const auto at = static_cast<size_t>(i);
+        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at]);
+    });
     for (int i = 0; i < m; ++i) {
         varRef image;
         image.create(tNameSpace);
@@ -155,7 +162,8 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
         // A slice that cannot be decoded ends the read; the successor never
         // sees an emptied record.
-        if (!readImage(image, i == 0, slices.take(i))) throwError("[%s] not found", "data");
+        decoding.wait(i);
+        if (!readImage(image, i == 0, std::move(decoded[static_cast<size_t>(i)]))) throwError("[%s] not found", "data");
 
         if (i == 0) {
             image.dump("image0::");

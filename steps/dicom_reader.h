@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "slice_decoder.h"
@@ -40,6 +41,13 @@ public:
 private:
     void sendSeries(int t, varRef& index, varRef& request);
 };
+
+// The header part of one file's record, as DicomReader1::readHeader, touching
+// nothing but the file and the record (log lines aside), so files can be read
+// on several threads when log is off. announce gets the instance number whose
+// status text is due ("Index Files %d").
+bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce);
+void announceIndexFile(int instance);
 
 // Reads backslash-separated numbers into out (at most capacity of them; the
 // rest of out is left as it is). Returns the number of values stored.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -68,8 +69,9 @@ int parseNumberList(const char* text, float* out, int capacity)
     return n;
 }
 
-bool DicomReader1::readHeader(const std::string& path, varRef& record)
+bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce)
 {
+    const bool reject = strict;
     auto rejected = [&record] {
         record.rNs().clear();
         return false;
@@ -111,11 +113,7 @@ bool DicomReader1::readHeader(const std::string& path, varRef& record)
     if (!attrs.get(DCM_InstanceNumber, value)) return rejected();
     if (log) std::cout << "InstanceNumber " << value << "\n";
     const int instance = std::atoi(value.c_str());
-    if (instance % 10 == 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Index Files %d", instance);
-        MessText(text);
-    }
+    if (instance % 10 == 0) announce = instance;
     record.add("InstanceNumber", instance);
 
     if (attrs.get(DCM_AcquisitionNumber, value)) {
@@ -161,4 +159,19 @@ bool DicomReader1::readHeader(const std::string& path, varRef& record)
         }
     }
     return true;
+}
+
+void announceIndexFile(int instance)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Index Files %d", instance);
+    MessText(text);
+}
+
+bool DicomReader1::readHeader(const std::string& path, varRef& record)
+{
+    std::optional<int> announce;
+    const bool accepted = readHeaderAttributes(path, reject, log, record, announce);
+    if (announce) announceIndexFile(*announce);
+    return accepted;
 }

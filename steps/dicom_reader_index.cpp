@@ -1,5 +1,6 @@
 // The directory walk, the grouping into series and the sorting by instance number.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "dicom_reader.h"
 #include "dir_listing.h"
+#include "ordered_workers.h"
 #include "trace.h"
 
 namespace {
@@ -85,14 +87,38 @@ void DicomReader1::scanDir(const std::string& absolutePath, varRef& index)
 void DicomReader1::groupSeries(varRef& index)
 {
     const cNameSpaceArray& paths = index["pathArray"].rNsa();
-    std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"
-    for (const varRef& item : paths.items()) {
-        const std::string fullpath = item["fullpath"].rString();
+    const int count = paths.size();
+    std::vector<std::string> fullpaths;
+    fullpaths.reserve(static_cast<size_t>(count));
+    for (const varRef& item : paths.items()) fullpaths.push_back(item["fullpath"].rString());
+
+    // Headers are read ahead on the workers (in order here when logging, so
+    // the log lines keep the order of the files) and grouped here in order.
+    struct Header {
+        varRef record;
+        bool accepted = false;
+        std::optional<int> announce;
+    };
+    std::vector<Header> headers(static_cast<size_t>(count));
+    OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
+        Header& h = headers[static_cast<size_t>(i)];
         varRef record;
         record.create(tNameSpace);
         record.add("eventType", int(STEP_DATA));
-        record.add("fullpath", fullpath);
-        if (!readHeader(fullpath, record)) continue;
+        record.add("fullpath", fullpaths[static_cast<size_t>(i)]);
+        h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce);
+        h.record = record;
+    });
+
+    std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"
+    for (int i = 0; i < count; ++i) {
+        reading.wait(i);
+        Header& h = headers[static_cast<size_t>(i)];
+        if (h.announce) announceIndexFile(*h.announce);
+        if (!h.accepted) continue;
+        const varRef record = h.record;
+        h.record = varRef();
+        const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
         if (log) TRACE(fullpath);
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());

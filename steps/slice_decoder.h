@@ -17,8 +17,13 @@ struct DecodedSlice {
     cArray data;         // tUshort width x height
 };
 
-// Never null; ok is false when the file cannot be decoded.
+// Never null; ok is false when the file cannot be decoded. Grey images of 16
+// allocated bits with a whole-number rescale are decoded straight into the
+// result; every other file goes through DicomImage, with the same samples.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path);
+
+// The same through DicomImage alone.
+std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
 
 // Moves the samples into a record's array without copying them.
 void takeSamples(cArray& to, cArray& from);

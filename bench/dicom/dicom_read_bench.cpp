@@ -1,6 +1,7 @@
 // Reading a 400-slice 512 x 512 16-bit series (uncompressed and JPEG lossless)
 // through DicomReader1 into a collecting sink: the index pass, the pixel pass
 // (from a cached index) and the whole read, with the files in the page cache.
+// Freeing the volume afterwards is not part of a read and is left out of the timing.
 // The whole read is paired with a plain DCMTK loader over the same files (one
 // DicomImage per file, as many threads as the reader decodes with): every
 // iteration runs both under the same load and "ratio" is ours / plain.
@@ -10,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "plain_dcmtk_loader.h"
-#include "slice_prefetch.h"
+#include "ordered_workers.h"
 
 namespace fs = std::filesystem;
 
@@ -103,11 +105,14 @@ void PixelPass(benchmark::State& state, dicomfx::Codec codec)
     QuietOutput quiet;
     const varRef index = buildIndex(dir);
     for (auto _ : state) {
-        CollectSink sink;
+        auto sink = std::make_unique<CollectSink>();
         varRef request = makeRequest(dir);
         request.add("root", index.rNs());
-        readInto(sink, request);
-        if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+        readInto(*sink, request);
+        state.PauseTiming();
+        if (sink->events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+        sink.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
 }
@@ -123,20 +128,18 @@ void WholeRead(benchmark::State& state, dicomfx::Codec codec)
     QuietOutput quiet;
     double oursMs = 0, plainMs = 0;
     for (auto _ : state) {
+        auto sink = std::make_unique<CollectSink>();
         const auto start = std::chrono::steady_clock::now();
-        {
-            CollectSink sink;
-            readInto(sink, makeRequest(dir));
-            if (sink.events.size() != kSlices + 2) state.SkipWithError("wrong event count");
-        }
+        readInto(*sink, makeRequest(dir));
         oursMs += millisecondsSince(start);
         state.PauseTiming();
+        if (sink->events.size() != kSlices + 2) state.SkipWithError("wrong event count");
+        sink.reset();
         const auto plainStart = std::chrono::steady_clock::now();
-        {
-            const PlainVolume plain = plainDcmtkLoad(dir, sliceDecodeThreads());
-            if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
-        }
+        PlainVolume plain = plainDcmtkLoad(dir, fileWorkerThreads());
         plainMs += millisecondsSince(plainStart);
+        if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
+        plain = PlainVolume();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
@@ -148,8 +151,11 @@ void PlainDcmtkRead(benchmark::State& state, dicomfx::Codec codec)
 {
     const std::string dir = seriesDir(codec);
     for (auto _ : state) {
-        const PlainVolume plain = plainDcmtkLoad(dir, sliceDecodeThreads());
+        PlainVolume plain = plainDcmtkLoad(dir, fileWorkerThreads());
+        state.PauseTiming();
         if (plain.slices.size() != kSlices) state.SkipWithError("wrong slice count");
+        plain = PlainVolume();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
 }

@@ -1,0 +1,59 @@
+#include "ordered_workers.h"
+
+#include <algorithm>
+#include <utility>
+
+int fileWorkerThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
+}
+
+OrderedWorkers::OrderedWorkers(int count, int workers, int lookahead, std::function<void(int)> job)
+    : count_(count), lookahead_(std::max(lookahead, 1)), job_(std::move(job)), done_(static_cast<size_t>(count), 0)
+{
+    for (int w = 0; w < std::min(workers, count); ++w) threads_.emplace_back([this] { work(); });
+}
+
+OrderedWorkers::~OrderedWorkers()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    startable_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void OrderedWorkers::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        startable_.wait(lock, [&] { return stopping_ || next_ >= count_ || next_ < waited_ + lookahead_; });
+        if (stopping_ || next_ >= count_) return;
+        const int i = next_++;
+        lock.unlock();
+        try {
+            job_(i);
+        } catch (...) {
+            // Nothing may leave a worker; the job's result stays as it was.
+        }
+        lock.lock();
+        done_[static_cast<size_t>(i)] = 1;
+        finished_.notify_one();  // only the caller waits for jobs
+    }
+}
+
+void OrderedWorkers::wait(int i)
+{
+    if (threads_.empty()) {
+        job_(i);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (i + 1 > waited_) {
+        waited_ = i + 1;
+        startable_.notify_all();
+    }
+    finished_.wait(lock, [&] { return done_[static_cast<size_t>(i)] != 0; });
+}
