@@ -10,6 +10,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 
+#include "dicom_codecs.h"
 #include "slice_samples.h"
 
 namespace {
@@ -45,6 +46,17 @@ bool isUint16(DcmDataset& ds, const DcmTagKey& tag, Uint16& v)
     return ds.findAndGetUint16(tag, v).good();
 }
 
+// X-ray angiography and fluoroscopy images keep their stored values: DicomImage
+// ignores a rescale there.
+bool isXRayAngiography(DcmDataset& ds)
+{
+    OFString sopClass, modality;
+    ds.findAndGetOFString(DCM_SOPClassUID, sopClass);
+    ds.findAndGetOFString(DCM_Modality, modality);
+    static const OFString xRayClasses = "1.2.840.10008.5.1.4.1.1.12.";  // the classes of XA and XRF images
+    return sopClass.compare(0, xRayClasses.size(), xRayClasses) == 0 || modality == "XA" || modality == "RF";
+}
+
 // A single-frame grey image of 16 allocated bits, its stored bits at the bottom.
 bool directMapping(DcmDataset& ds, SampleMapping& m, Uint16& rows, Uint16& cols)
 {
@@ -60,14 +72,17 @@ bool directMapping(DcmDataset& ds, SampleMapping& m, Uint16& rows, Uint16& cols)
     if (!isUint16(ds, DCM_Rows, rows) || rows == 0 || !isUint16(ds, DCM_Columns, cols) || cols == 0) return false;
     if (ds.tagExists(DCM_NumberOfFrames) && (ds.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames != 1))
         return false;
-    if (ds.tagExists(DCM_ModalityLUTSequence)) return false;
+    if (ds.tagExists(DCM_ModalityLUTSequence) || isXRayAngiography(ds)) return false;
     m.bitsStored = stored;
     m.isSigned = representation == 1;
     return wholeRescale(ds, m);
 }
 
-bool decodeDirect(const std::string& path, DecodedSlice& slice)
+}  // namespace
+
+bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
+    registerDicomDecoders();
     DcmFileFormat file;
     if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).bad()) return false;
     DcmDataset& ds = *file.getDataset();
@@ -96,11 +111,10 @@ bool decodeDirect(const std::string& path, DecodedSlice& slice)
     slice.ok = true;
     return true;
 }
-}  // namespace
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path)
 {
     auto slice = std::make_unique<DecodedSlice>();
-    if (decodeDirect(path, *slice)) return slice;
+    if (decodeSliceDirect(path, *slice)) return slice;
     return decodeSliceWithDicomImage(path);
 }

@@ -22,6 +22,10 @@ struct DecodedSlice {
 // result; every other file goes through DicomImage, with the same samples.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path);
 
+// The direct decoder alone: false (and the slice untouched or partly filled)
+// when it does not handle the file.
+bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
+
 // The same through DicomImage alone.
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
 

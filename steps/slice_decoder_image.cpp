@@ -6,6 +6,7 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
+#include "dicom_codecs.h"
 #include "slice_decoder.h"
 
 namespace {
@@ -43,6 +44,7 @@ void takeSamples(cArray& to, cArray& from)
 
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
+    registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
     const auto image = std::make_unique<DicomImage>(path.c_str(), 0UL, 0UL, 0UL);
