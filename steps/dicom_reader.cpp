@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -34,18 +35,49 @@ void DicomReader1::process(varRef& event)
     readSeries(std::string(filename), event);
 }
 
+namespace {
+// What the header pass found for the pixel pass lives for one read.
+class PixelPassNotes {
+public:
+    PixelPassNotes(std::unordered_map<std::string, SliceSource>& sources,
+                   std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst)
+        : sources_(sources), decoded_(decoded), decodeFirst_(decodeFirst)
+    {
+        clear();
+    }
+    ~PixelPassNotes() { clear(); }
+    PixelPassNotes(const PixelPassNotes&) = delete;
+    PixelPassNotes& operator=(const PixelPassNotes&) = delete;
+
+private:
+    void clear()
+    {
+        sources_.clear();
+        decoded_.clear();
+        decodeFirst_ = false;
+    }
+    std::unordered_map<std::string, SliceSource>& sources_;
+    std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded_;
+    bool& decodeFirst_;
+};
+}  // namespace
+
 void DicomReader1::readSeries(const std::string& directory, varRef& request)
 {
+    const PixelPassNotes notes(sources_, decodedEarly_, decodeFirstSeries_);
+    varRef entryValue;
+    const int entry = request.find("entry", entryValue) && entryValue.type() == tInt ? entryValue.rInt() : -1;
+
     varRef index;
     if (!request.find("root", index)) {
         index.create(tNameSpace);
+        decodeFirstSeries_ = entry == 1;
         buildIndex(directory, index);
+        decodeFirstSeries_ = false;
     }
     if (log) index.dump("root::");
 
     const int n = index["seriesArray"].rNsa().size();
-    varRef entryValue;
-    const int entry = request.find("entry", entryValue) && entryValue.type() == tInt ? entryValue.rInt() : -1;
     const int chosen = std::min(entry, n);
 
     for (int t = 0; t < index["seriesArray"].rNsa().size(); ++t)
@@ -100,6 +132,17 @@ std::vector<std::string> slicePaths(const cNameSpaceArray& images)
     return paths;
 }
 
+// How many slices may be decoded ahead of the one sent: about 64 MiB of them.
+int aheadLimit(const cNameSpaceArray& images)
+{
+    if (images.size() == 0) return 2 * fileWorkerThreads();
+    varRef w, h;
+    const varRef& first = images[0];
+    const bool sized = first.find("imageW", w) && w.type() == tInt && first.find("imageH", h) && h.type() == tInt;
+    const int64_t bytes = sized ? std::max<int64_t>(int64_t(w.rInt()) * h.rInt() * 2, 1) : int64_t(512) * 512 * 2;
+    return static_cast<int>(std::clamp<int64_t>((int64_t(64) << 20) / bytes, 2 * fileWorkerThreads(), 4096));
+}
+
 bool positionOf(const varRef& image, const char* key, float& v)
 {
     varRef value;
@@ -147,12 +190,32 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
     const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
     const int m = images.size();
     // Slices are decoded ahead on the workers and taken here in order.
+    // Slices not decoded with their headers are decoded ahead on the workers
+    // and taken here in order.
     const std::vector<std::string> paths = slicePaths(images);
     std::vector<std::unique_ptr<DecodedSlice>> decoded(static_cast<size_t>(m));
-    const int workers = m > 1 ? fileWorkerThreads() : 0;
-    OrderedWorkers decoding(m, workers, 2 * fileWorkerThreads(), [&](int i) {
-        const auto at = static_cast<size_t>(i);
-        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at]);
+    std::vector<int> missing;  // slice numbers still to decode
+    std::vector<const SliceSource*> sources;
+    for (int i = 0; i < m; ++i) {
+        const std::string& path = paths[static_cast<size_t>(i)];
+        const auto early = decodedEarly_.find(path);
+        if (early != decodedEarly_.end() && early->second) {
+            decoded[static_cast<size_t>(i)] = std::move(early->second);
+            continue;
+        }
+        const auto source = sources_.find(path);
+        missing.push_back(i);
+        sources.push_back(source == sources_.end() ? nullptr : &source->second);
+    }
+    std::vector<int> job(static_cast<size_t>(m), -1);  // slice number -> position in missing
+    for (size_t k = 0; k < missing.size(); ++k) job[static_cast<size_t>(missing[k])] = static_cast<int>(k);
+
+    const int count = static_cast<int>(missing.size());
+    const int workers = count > 1 ? fileWorkerThreads() : 0;
+    OrderedWorkers decoding(count, workers, aheadLimit(images), [&](int k) {
+        const auto at = static_cast<size_t>(missing[static_cast<size_t>(k)]);
+        const SliceSource* source = sources[static_cast<size_t>(k)];
+        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], source);
     });
     for (int i = 0; i < m; ++i) {
         varRef image;
@@ -162,7 +225,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
         // A slice that cannot be decoded ends the read; the successor never
         // sees an emptied record.
-        decoding.wait(i);
+        if (job[static_cast<size_t>(i)] >= 0) decoding.wait(job[static_cast<size_t>(i)]);
         if (!readImage(image, i == 0, std::move(decoded[static_cast<size_t>(i)]))) throwError("[%s] not found", "data");
 
         if (i == 0) {

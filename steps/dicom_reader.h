@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "slice_decoder.h"
+#include "slice_source.h"
 #include "step_chain.h"
 
 class DicomReader1 : public cChain {
@@ -40,13 +42,28 @@ public:
 
 private:
     void sendSeries(int t, varRef& index, varRef& request);
+
+    // What the header pass of this read found for the pixel pass, by path:
+    // where samples can be read directly, and the slices of the first series
+    // when that is the one asked for, decoded as their headers were read.
+    std::unordered_map<std::string, SliceSource> sources_;
+    std::unordered_map<std::string, std::unique_ptr<DecodedSlice>> decodedEarly_;
+    bool decodeFirstSeries_ = false;
+};
+
+// What the header pass of a file hands on to the pixel pass.
+struct HeaderExtras {
+    std::optional<SliceSource> source;      // where the samples can be read directly
+    std::optional<int> decodeSeries;        // decode an accepted file of this series at once,
+    std::unique_ptr<DecodedSlice> decoded;  // from the header already loaded
 };
 
 // The header part of one file's record, as DicomReader1::readHeader, touching
 // nothing but the file and the record (log lines aside), so files can be read
 // on several threads when log is off. announce gets the instance number whose
 // status text is due ("Index Files %d").
-bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce);
+bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce,
+                          HeaderExtras* extras = nullptr);
 void announceIndexFile(int instance);
 
 // Reads backslash-separated numbers into out (at most capacity of them; the

@@ -13,6 +13,7 @@
 
 #include "dicom_reader.h"
 #include "mess_report.h"
+#include "slice_source.h"
 #include "trace.h"
 
 namespace {
@@ -32,9 +33,8 @@ bool hasDicmMark(const std::string& path)
 }
 
 // Fifos and devices would block the reader or never end.
-bool isRegularFile(const std::string& path)
+bool isRegularFile(const std::string& path, struct stat& st)
 {
-    struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -69,7 +69,8 @@ int parseNumberList(const char* text, float* out, int capacity)
     return n;
 }
 
-bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce)
+bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce,
+                          HeaderExtras* extras)
 {
     const bool reject = strict;
     auto rejected = [&record] {
@@ -80,7 +81,8 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
     if (log) TRACE(pathname);
 
     // Anything but a regular file counts as one that does not open or load.
-    const bool regular = isRegularFile(path);
+    struct stat st;
+    const bool regular = isRegularFile(path, st);
     if (reject && !(regular && hasDicmMark(path))) return rejected();
 
     DcmFileFormat file;
@@ -90,6 +92,10 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
     }
     const Attributes attrs(file.getDataset());
     OFString value;
+    if (extras) {
+        SliceSource described;
+        if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
+    }
 
     float position[3] = {0, 0, 0};
     if (attrs.get(DCM_ImagePositionPatient, value)) {
@@ -108,7 +114,8 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
         return rejected();
     }
     if (log) std::cout << "SeriesNumber " << value << "\n";
-    record.add("SeriesNumber", std::atoi(value.c_str()));
+    const int series = std::atoi(value.c_str());
+    record.add("SeriesNumber", series);
 
     if (!attrs.get(DCM_InstanceNumber, value)) return rejected();
     if (log) std::cout << "InstanceNumber " << value << "\n";
@@ -157,6 +164,10 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
             if (log) record.dump("Not Exist WH:");
             return rejected();
         }
+    }
+    if (extras && extras->decodeSeries == series) {
+        const SliceSource* source = extras->source ? &*extras->source : nullptr;
+        extras->decoded = decodeSlice(path, *file.getDataset(), source);
     }
     return true;
 }

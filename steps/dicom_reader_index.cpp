@@ -98,16 +98,31 @@ void DicomReader1::groupSeries(varRef& index)
         varRef record;
         bool accepted = false;
         std::optional<int> announce;
+        HeaderExtras extras;
     };
     std::vector<Header> headers(static_cast<size_t>(count));
-    OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
+    auto readOne = [&](int i, std::optional<int> decodeSeries) {
         Header& h = headers[static_cast<size_t>(i)];
         varRef record;
         record.create(tNameSpace);
         record.add("eventType", int(STEP_DATA));
         record.add("fullpath", fullpaths[static_cast<size_t>(i)]);
-        h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce);
+        h.extras.decodeSeries = decodeSeries;
+        h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce, &h.extras);
         h.record = record;
+    };
+    // When the first series is the one to send, the first accepted file names
+    // it and the workers decode its slices along with their headers.
+    int readHere = 0;
+    std::optional<int> firstSeries;
+    if (decodeFirstSeries_ && !log)
+        while (readHere < count && !firstSeries) {
+            readOne(readHere, std::nullopt);
+            const Header& h = headers[static_cast<size_t>(readHere++)];
+            if (h.accepted) firstSeries = h.record["SeriesNumber"].rInt();
+        }
+    OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
+        if (i >= readHere) readOne(i, firstSeries);
     });
 
     std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"
@@ -120,6 +135,8 @@ void DicomReader1::groupSeries(varRef& index)
         h.record = varRef();
         const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
         if (log) TRACE(fullpath);
+        if (h.extras.source) sources_[fullpath] = *h.extras.source;
+        if (h.extras.decoded) decodedEarly_[fullpath] = std::move(h.extras.decoded);
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());
         cNameSpaceArray& series = index["seriesArray"].rNsa();

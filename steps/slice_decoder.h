@@ -17,10 +17,19 @@ struct DecodedSlice {
     cArray data;         // tUshort width x height
 };
 
+struct SliceSource;
+
 // Never null; ok is false when the file cannot be decoded. Grey images of 16
 // allocated bits with a whole-number rescale are decoded straight into the
-// result; every other file goes through DicomImage, with the same samples.
-std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path);
+// result (read at the source when one is given and the file is unchanged);
+// every other file goes through DicomImage, with the same samples.
+std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source = nullptr);
+
+class DcmDataset;
+
+// The same with the file's header already loaded (its large values left in
+// the file), so the file is not parsed again.
+std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source);
 
 // The direct decoder alone: false (and the slice untouched or partly filled)
 // when it does not handle the file.

@@ -1,0 +1,182 @@
+// The reader decodes a slice along with its header, from where its header said
+// the samples lie, or from the file alone. Every way must give the volume that
+// DicomImage gives file by file, in instance order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include "dicom_test_util.h"
+#include "slice_decoder.h"
+#include "slice_source.h"
+#include "step_factories.h"
+
+using namespace dicomfx;
+using namespace dicomtest;
+
+namespace {
+struct Volume {
+    std::string error;
+    std::vector<varRef> slices;
+    varRef head;
+};
+
+Volume readVolume(varRef req)
+{
+    CollectSink sink;
+    Volume v;
+    testing::internal::CaptureStdout();
+    cChain* reader = create_dicom1();
+    reader->setNext(&sink);
+    try {
+        reader->process(req);
+    } catch (const char* text) {
+        v.error = text;
+    }
+    delete reader;
+    testing::internal::GetCapturedStdout();
+    for (const varRef& e : sink.events) {
+        if (e["eventType"].rInt() == STEP_DATA) v.slices.push_back(e);
+        if (e["eventType"].rInt() == STEP_HEAD && !v.head.isSet()) v.head = e;
+    }
+    return v;
+}
+
+// Every slice as DicomImage reads its file.
+void expectAsDicomImage(const Volume& v, size_t count)
+{
+    ASSERT_EQ(v.error, "");
+    ASSERT_EQ(v.slices.size(), count);
+    for (size_t z = 0; z < count; ++z) {
+        const varRef& im = v.slices[z];
+        const auto expected = decodeSliceWithDicomImage(im["fullpath"].rString());
+        ASSERT_TRUE(expected->ok);
+        EXPECT_EQ(im["vmin"].rDouble(), expected->vmin);
+        EXPECT_EQ(im["vmax"].rDouble(), expected->vmax);
+        const cArray& a = im["data"].rCa();
+        ASSERT_EQ(a.width, expected->width);
+        ASSERT_EQ(a.height, expected->height);
+        const size_t n = size_t(a.width) * size_t(a.height);
+        const unsigned short* got = a.ptr<unsigned short>();
+        const unsigned short* want = expected->data.ptr<unsigned short>();
+        for (size_t k = 0; k < n; ++k) ASSERT_EQ(got[k], want[k]) << "slice " << z << " sample " << k;
+        if (z > 0) {
+            EXPECT_LT(v.slices[z - 1]["InstanceNumber"].rInt(), im["InstanceNumber"].rInt());
+        }
+    }
+}
+}  // namespace
+
+TEST(DicomReaderVolume, EveryWayOfDecodingGivesDicomImagesVolume)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        bool isSigned;
+        double slope, intercept;
+        const char* photometric;
+        Codec codec;
+    };
+    const Case cases[] = {
+        {"CT", 12, false, 1, -1024, "MONOCHROME2", Codec::Raw},
+        {"CT, JPEG lossless", 12, false, 1, -1024, "MONOCHROME2", Codec::JpegLossless},
+        {"signed", 16, true, 1, 0, "MONOCHROME2", Codec::Raw},
+        {"signed, JPEG lossless", 16, true, 1, 0, "MONOCHROME2", Codec::JpegLossless},
+        {"rescale", 12, false, 2, -1024, "MONOCHROME2", Codec::Raw},
+        {"fraction rescale", 12, false, 0.5, -1024.5, "MONOCHROME2", Codec::Raw},
+        {"MONOCHROME1", 12, false, 1, -1024, "MONOCHROME1", Codec::Raw},
+        {"MONOCHROME1, JPEG lossless", 12, false, 1, -1024, "MONOCHROME1", Codec::JpegLossless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A second series sorted first by its file names makes entry 2 the phantom.
+        TempDir dir;
+        Phantom other;
+        other.rows = other.cols = 8;
+        other.slices = 2;
+        other.seriesNumber = 9;
+        other.namePrefix = "a";
+        writePhantomSeries(dir / "a", other);
+        Phantom p;
+        p.rows = p.cols = 48;  // samples too large to come with the header
+        p.slices = 9;
+        p.bitsStored = c.bits;
+        p.signedPixels = c.isSigned;
+        p.slope = c.slope;
+        p.intercept = c.intercept;
+        p.namePrefix = "b";
+        std::filesystem::create_directories(dir / "b");
+        for (int z = 0; z < p.slices; ++z) {
+            auto file = phantomSlice(p, z);
+            file->getDataset()->putAndInsertString(DCM_PhotometricInterpretation, c.photometric);
+            saveSlice(*file, dir / ("b/" + sliceFileName(p, z)), c.codec);
+        }
+
+        // The first series of a fresh read: decoded along with the headers.
+        const Volume first = readVolume(request(dir / "b"));
+        expectAsDicomImage(first, 9);
+        // Another series than the first: decoded after the index.
+        const Volume second = readVolume(request(dir.path(), 0, 2));
+        expectAsDicomImage(second, 9);
+        // From a cached index: every file read anew.
+        varRef cached = request(dir.path(), 0, 2);
+        cached.add("root", second.head["root"].rNs());
+        expectAsDicomImage(readVolume(cached), 9);
+    }
+}
+
+TEST(DicomReaderVolume, AFileChangedAfterItsHeaderWasReadIsReadAnew)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 64;  // samples too large to come with the header
+    const std::string path = dir / "slice.dcm";
+    writeSlice(path, p, 0);
+
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).good());
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    SliceSource source;
+    ASSERT_TRUE(describeSliceSource(*file.getDataset(), st, source));
+    DecodedSlice direct;
+    ASSERT_TRUE(readSliceSource(path, source, direct));
+    EXPECT_EQ(direct.data.ptr<unsigned short>()[0], expectedSample(p, 0, 0, 0));
+
+    // Another slice with more text in front of its samples: the noted place is wrong now.
+    writeSlice(path, p, 1, setTag(DCM_StudyDescription, "a description long enough to move the samples"));
+    DecodedSlice stale;
+    EXPECT_FALSE(readSliceSource(path, source, stale));
+    const auto fresh = decodeSlice(path, &source);
+    ASSERT_TRUE(fresh->ok);
+    for (int k = 0; k < 64 * 64; ++k) ASSERT_EQ(fresh->data.ptr<unsigned short>()[k], expectedSample(p, k % 64, k / 64, 1));
+}
+
+TEST(DicomReaderVolume, CompressedOrSmallSamplesAreNotReadInPlace)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 64;
+    struct Case {
+        const char* name;
+        int size;
+        Codec codec;
+        bool inPlace;
+    };
+    // Samples of up to 4096 bytes come with the header; compressed ones need their codec.
+    const Case cases[] = {{"raw", 64, Codec::Raw, true}, {"small raw", 32, Codec::Raw, false},
+                          {"JPEG lossless", 64, Codec::JpegLossless, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.rows = p.cols = c.size;
+        const std::string path = dir / (std::string(c.name) + ".dcm");
+        saveSlice(*phantomSlice(p, 0), path, c.codec);
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).good());
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        SliceSource source;
+        EXPECT_EQ(describeSliceSource(*file.getDataset(), st, source), c.inPlace);
+    }
+}
