@@ -122,7 +122,14 @@ void DicomReader1::groupSeries(varRef& index)
             if (h.accepted) firstSeries = h.record["SeriesNumber"].rInt();
         }
     OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
-        if (i >= readHere) readOne(i, firstSeries);
+        if (i >= readHere) {
+            readOne(i, firstSeries);
+            return;
+        }
+        Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
+        const std::string& path = fullpaths[static_cast<size_t>(i)];
+        if (h.accepted && h.record["SeriesNumber"].rInt() == firstSeries)
+            h.extras.decoded = decodeSlice(path, h.extras.source ? &*h.extras.source : nullptr);
     });
 
     std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"

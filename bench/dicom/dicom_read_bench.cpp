@@ -163,11 +163,11 @@ void PlainDcmtkRead(benchmark::State& state, dicomfx::Codec codec)
 
 BENCHMARK_CAPTURE(IndexPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)
+BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(PlainDcmtkRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(IndexPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(PlainDcmtkRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
