@@ -122,25 +122,32 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Ours and the plain loader take turns going first, so neither always finds
+// the memory the other has just freed.
 void WholeRead(benchmark::State& state, dicomfx::Codec codec)
 {
     const std::string dir = seriesDir(codec);
     QuietOutput quiet;
     double oursMs = 0, plainMs = 0;
+    bool plainFirst = false;
+    auto readPlain = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        PlainVolume plain = plainDcmtkLoad(dir, fileWorkerThreads());
+        plainMs += millisecondsSince(start);
+        if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
+    };
     for (auto _ : state) {
+        if (plainFirst) readPlain();
         auto sink = std::make_unique<CollectSink>();
         const auto start = std::chrono::steady_clock::now();
         readInto(*sink, makeRequest(dir));
-        oursMs += millisecondsSince(start);
-        state.PauseTiming();
+        const double ms = millisecondsSince(start);
+        oursMs += ms;
+        state.SetIterationTime(ms / 1000);
         if (sink->events.size() != kSlices + 2) state.SkipWithError("wrong event count");
         sink.reset();
-        const auto plainStart = std::chrono::steady_clock::now();
-        PlainVolume plain = plainDcmtkLoad(dir, fileWorkerThreads());
-        plainMs += millisecondsSince(plainStart);
-        if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
-        plain = PlainVolume();
-        state.ResumeTiming();
+        if (!plainFirst) readPlain();
+        plainFirst = !plainFirst;
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
     state.counters["plain_dcmtk_ms"] = plainMs / double(state.iterations());
@@ -163,11 +170,11 @@ void PlainDcmtkRead(benchmark::State& state, dicomfx::Codec codec)
 
 BENCHMARK_CAPTURE(IndexPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(WholeRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4)
+    ->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(PlainDcmtkRead, raw, dicomfx::Codec::Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(IndexPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(PixelPass, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
-    ->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(WholeRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(2)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(PlainDcmtkRead, jpeg_lossless, dicomfx::Codec::JpegLossless)->Unit(benchmark::kMillisecond)->UseRealTime();
