@@ -83,20 +83,39 @@ protected:
         return ok;
     }
 
+    // "File", then "Open Dicom Dir"; false when a step did not show.
+    bool openDialog(ViewerCopy& copy)
+    {
+        if (!waitFor(copy.panel.widget("File"))) return false;
+        click(copy.panel.target("File"));
+        copy.v.openMenu = MenuFile;
+        if (!waitFor(copy.panel.widget("Open Dicom Dir"))) return false;
+        click(copy.panel.target("Open Dicom Dir"));
+        copy.v.openMenu = MenuNone;
+        return true;
+    }
+
     Screenshot last;
 };
+
+// The head phantom at half the resolution: 64 x 64 x 32.
+dicomfx::Phantom smallHead()
+{
+    dicomfx::Phantom p = e2eHead();
+    p.rows = p.cols = 64;
+    p.slices = 32;
+    p.spacing = 3.6;
+    p.step[2] = -6.25;
+    return p;
+}
 
 TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
 {
     // Two series of a head in work/studies/phantom.
     const std::string dir = work / "studies/phantom";
     dicomfx::Phantom big = e2eHead();
-    dicomfx::Phantom small = big;
+    dicomfx::Phantom small = smallHead();
     small.seriesNumber = 2;
-    small.rows = small.cols = 64;
-    small.slices = 32;
-    small.spacing = 3.6;
-    small.step[2] = -6.25;
     small.namePrefix = "small";
     dicomfx::writePhantomSeries(dir, big);
     dicomfx::writePhantomSeries(dir, small);
@@ -105,14 +124,7 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
     auto app = start({});
     ASSERT_TRUE(windowUp()) << app->err();
     ViewerCopy copy;
-
-    // "File", then "Open Dicom Dir".
-    ASSERT_TRUE(waitFor(copy.panel.widget("File")));
-    click(copy.panel.target("File"));
-    copy.v.openMenu = MenuFile;
-    ASSERT_TRUE(waitFor(copy.panel.widget("Open Dicom Dir")));
-    click(copy.panel.target("Open Dicom Dir"));
-    copy.v.openMenu = MenuNone;
+    ASSERT_TRUE(openDialog(copy));
 
     // The dialog lists the working directory: into "studies", then "phantom", "OK".
     {
@@ -198,22 +210,12 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
 TEST_F(PanelRun, KeysWithoutAWidgetKeyLeaveTheDialogPathWhole)
 {
     const std::string dir = work / "phantom";
-    dicomfx::Phantom p = e2eHead();
-    p.rows = p.cols = 64;
-    p.slices = 32;
-    p.spacing = 3.6;
-    p.step[2] = -6.25;
-    dicomfx::writePhantomSeries(dir, p);
+    dicomfx::writePhantomSeries(dir, smallHead());
 
     auto app = start({});
     ASSERT_TRUE(windowUp()) << app->err();
     ViewerCopy copy;
-    ASSERT_TRUE(waitFor(copy.panel.widget("File")));
-    click(copy.panel.target("File"));
-    copy.v.openMenu = MenuFile;
-    ASSERT_TRUE(waitFor(copy.panel.widget("Open Dicom Dir")));
-    click(copy.panel.target("Open Dicom Dir"));
-    copy.v.openMenu = MenuNone;
+    ASSERT_TRUE(openDialog(copy));
 
     DialogCopy dialog(work.path());
     const std::string cwd = dialog.dialog->path;
