@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "mess_box.h"
+#include "step_factories.h"
 
 namespace dicomtest {
 
@@ -34,6 +37,32 @@ inline Mutation setTag(const DcmTagKey& tag, const char* value)
     return [tag, value](DcmDataset& ds) { ds.putAndInsertString(tag, value); };
 }
 
+struct NamedChange {
+    const char* name;
+    Mutation change;
+};
+
+// Changes after which no decoder reads the file: no samples, or colour ones.
+inline std::vector<NamedChange> undecodableChanges()
+{
+    return {{"no pixel data", removeTag(DCM_PixelData)}, {"colour", setTag(DCM_PhotometricInterpretation, "RGB")}};
+}
+
+// A small phantom with the given stored layout and rescale.
+inline dicomfx::Phantom storedLayout(int rows, int cols, int slices, int bits, bool isSigned, double slope,
+                                     double intercept)
+{
+    dicomfx::Phantom p;
+    p.rows = rows;
+    p.cols = cols;
+    p.slices = slices;
+    p.bitsStored = bits;
+    p.signedPixels = isSigned;
+    p.slope = slope;
+    p.intercept = intercept;
+    return p;
+}
+
 // Keeps every event it is given.
 struct CollectSink : cChain {
     std::vector<varRef> events;
@@ -44,6 +73,28 @@ struct CollectSink : cChain {
         for (const varRef& e : events) t.push_back(e["eventType"].rInt());
         return t;
     }
+};
+
+// Runs one request through a reader made by the factory into a collecting sink.
+struct ReadRun {
+    CollectSink sink;
+    std::string out;
+    std::string error = "";
+
+    explicit ReadRun(varRef req)
+    {
+        testing::internal::CaptureStdout();
+        cChain* reader = create_dicom1();
+        reader->setNext(&sink);
+        try {
+            reader->process(req);
+        } catch (const char* text) {
+            error = text;
+        }
+        delete reader;
+        out = testing::internal::GetCapturedStdout();
+    }
+    const varRef& head(int i = 0) const { return sink.events.at(static_cast<size_t>(i)); }
 };
 
 inline varRef request(const std::string& dir, int reject = 0, int entry = 1)

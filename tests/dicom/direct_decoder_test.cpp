@@ -113,14 +113,7 @@ void expectSameAsDicomImage(const std::string& path, bool direct)
 
 Phantom phantomOf(const Layout& l)
 {
-    Phantom p;
-    p.rows = 20;
-    p.cols = 24;
-    p.slices = 3;
-    p.bitsStored = l.bits;
-    p.signedPixels = l.isSigned;
-    p.slope = l.slope;
-    p.intercept = l.intercept;
+    Phantom p = storedLayout(20, 24, 3, l.bits, l.isSigned, l.slope, l.intercept);
     p.sphereValue = l.bits == 8 ? 100 : 1000;
     p.airValue = l.bits == 8 ? -90 : -1000;
     if (l.slope < 0) {
@@ -210,15 +203,7 @@ TEST(DirectDecoder, FilesNeitherDecoderReads)
 {
     TempDir dir;
     const Phantom p;
-    struct Case {
-        const char* name;
-        Mutation change;
-    };
-    const Case cases[] = {
-        {"no pixel data", removeTag(DCM_PixelData)},
-        {"colour", setTag(DCM_PhotometricInterpretation, "RGB")},
-    };
-    for (const Case& c : cases) {
+    for (const NamedChange& c : undecodableChanges()) {
         SCOPED_TRACE(c.name);
         const std::string path = dir / (std::string(c.name) + ".dcm");
         writeSlice(path, p, 0, c.change);

@@ -115,15 +115,7 @@ TEST(DicomReaderBadInput, TruncatedSliceIsLeftOutAndTheGapReported)
 
 TEST(DicomReaderBadInput, UndecodableSliceEndsTheReadAfterWhatWasSent)
 {
-    struct Case {
-        const char* name;
-        Mutation change;
-    };
-    const Case cases[] = {
-        {"no pixel data", removeTag(DCM_PixelData)},
-        {"colour", setTag(DCM_PhotometricInterpretation, "RGB")},
-    };
-    for (const Case& c : cases) {
+    for (const NamedChange& c : undecodableChanges()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         writeSeriesWith(dir.path(), series5(), 3, c.change);

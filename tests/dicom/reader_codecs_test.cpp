@@ -38,13 +38,7 @@ TEST(DicomReaderCodecs, CompressedCopiesGiveTheSameSamples)
     const Case layouts[] = {{"12 bit unsigned", 12, false, -1024}, {"16 bit signed", 16, true, 0}};
     const Codec codecs[] = {Codec::Rle, Codec::JpegLossless, Codec::JpegLsLossless};
     for (const Case& c : layouts) {
-        Phantom p;
-        p.rows = 24;
-        p.cols = 20;
-        p.slices = 4;
-        p.bitsStored = c.bits;
-        p.signedPixels = c.isSigned;
-        p.intercept = c.intercept;
+        Phantom p = storedLayout(24, 20, 4, c.bits, c.isSigned, 1, c.intercept);
         TempDir raw;
         writePhantomSeries(raw.path(), p);
         const auto expected = readSamples(raw.path());

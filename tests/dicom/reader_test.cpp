@@ -11,28 +11,6 @@ using namespace dicomtest;
 namespace fs = std::filesystem;
 
 namespace {
-// Runs one request through a reader made by the factory into a collecting sink.
-struct ReadRun {
-    CollectSink sink;
-    std::string out;
-    std::string error = "";
-
-    ReadRun(varRef req)
-    {
-        testing::internal::CaptureStdout();
-        cChain* reader = create_dicom1();
-        reader->setNext(&sink);
-        try {
-            reader->process(req);
-        } catch (const char* text) {
-            error = text;
-        }
-        delete reader;
-        out = testing::internal::GetCapturedStdout();
-    }
-    const varRef& head(int i = 0) const { return sink.events.at(static_cast<size_t>(i)); }
-};
-
 Phantom small(int series = 1, int slices = 6)
 {
     Phantom p;

@@ -24,19 +24,10 @@ struct Volume {
 
 Volume readVolume(varRef req)
 {
-    CollectSink sink;
+    const ReadRun run(std::move(req));
     Volume v;
-    testing::internal::CaptureStdout();
-    cChain* reader = create_dicom1();
-    reader->setNext(&sink);
-    try {
-        reader->process(req);
-    } catch (const char* text) {
-        v.error = text;
-    }
-    delete reader;
-    testing::internal::GetCapturedStdout();
-    for (const varRef& e : sink.events) {
+    v.error = run.error;
+    for (const varRef& e : run.sink.events) {
         if (e["eventType"].rInt() == STEP_DATA) v.slices.push_back(e);
         if (e["eventType"].rInt() == STEP_HEAD && !v.head.isSet()) v.head = e;
     }
@@ -98,13 +89,8 @@ TEST(DicomReaderVolume, EveryWayOfDecodingGivesDicomImagesVolume)
         other.seriesNumber = 9;
         other.namePrefix = "a";
         writePhantomSeries(dir / "a", other);
-        Phantom p;
-        p.rows = p.cols = 48;  // samples too large to come with the header
-        p.slices = 9;
-        p.bitsStored = c.bits;
-        p.signedPixels = c.isSigned;
-        p.slope = c.slope;
-        p.intercept = c.intercept;
+        // Samples too large to come with the header.
+        Phantom p = storedLayout(48, 48, 9, c.bits, c.isSigned, c.slope, c.intercept);
         p.namePrefix = "b";
         std::filesystem::create_directories(dir / "b");
         for (int z = 0; z < p.slices; ++z) {
@@ -153,22 +139,24 @@ TEST(DicomReaderVolume, AFileChangedAfterItsHeaderWasReadIsReadAnew)
     for (int k = 0; k < 64 * 64; ++k) ASSERT_EQ(fresh->data.ptr<unsigned short>()[k], expectedSample(p, k % 64, k / 64, 1));
 }
 
+namespace {
+struct PlaceCase {
+    const char* name;
+    int size;
+    Codec codec;
+    bool inPlace;
+};
+}  // namespace
+
 TEST(DicomReaderVolume, CompressedOrSmallSamplesAreNotReadInPlace)
 {
-    TempDir dir;
-    Phantom p;
-    p.rows = p.cols = 64;
-    struct Case {
-        const char* name;
-        int size;
-        Codec codec;
-        bool inPlace;
-    };
     // Samples of up to 4096 bytes come with the header; compressed ones need their codec.
-    const Case cases[] = {{"raw", 64, Codec::Raw, true}, {"small raw", 32, Codec::Raw, false},
-                          {"JPEG lossless", 64, Codec::JpegLossless, false}};
-    for (const Case& c : cases) {
+    const PlaceCase cases[] = {{"raw", 64, Codec::Raw, true}, {"small raw", 32, Codec::Raw, false},
+                               {"JPEG lossless", 64, Codec::JpegLossless, false}};
+    TempDir dir;
+    for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
+        Phantom p;
         p.rows = p.cols = c.size;
         const std::string path = dir / (std::string(c.name) + ".dcm");
         saveSlice(*phantomSlice(p, 0), path, c.codec);
