@@ -168,3 +168,22 @@ TEST(DicomReaderVolume, CompressedOrSmallSamplesAreNotReadInPlace)
         EXPECT_EQ(describeSliceSource(*file.getDataset(), st, source), c.inPlace);
     }
 }
+
+TEST(DicomReaderVolume, AFirstSeriesErasedByTheStrictChecksLeavesTheNextOneWhole)
+{
+    // The single slice of series 7 comes first in file order and is decoded with
+    // its header; the strict checks then erase its series and entry 1 is series 3.
+    TempDir dir;
+    Phantom lone = storedLayout(48, 48, 1, 12, false, 1, -1024);
+    lone.seriesNumber = 7;
+    lone.namePrefix = "a";
+    writePhantomSeries(dir.path(), lone);
+    Phantom p = storedLayout(48, 48, 5, 12, false, 1, -1024);
+    p.seriesNumber = 3;
+    p.namePrefix = "b";
+    writePhantomSeries(dir.path(), p);
+
+    const Volume v = readVolume(request(dir.path(), 1, 1));
+    expectAsDicomImage(v, 5);
+    for (const varRef& im : v.slices) EXPECT_EQ(im["SeriesNumber"].rInt(), 3);
+}
