@@ -189,7 +189,6 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     const cNameSpaceArray& images = index["seriesArray"][t]["images"].rNsa();
     const int m = images.size();
-    // Slices are decoded ahead on the workers and taken here in order.
     // Slices not decoded with their headers are decoded ahead on the workers
     // and taken here in order.
     const std::vector<std::string> paths = slicePaths(images);

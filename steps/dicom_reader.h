@@ -62,7 +62,7 @@ struct HeaderExtras {
 // nothing but the file and the record (log lines aside), so files can be read
 // on several threads when log is off. announce gets the instance number whose
 // status text is due ("Index Files %d").
-bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce,
+bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef& record, std::optional<int>& announce,
                           HeaderExtras* extras = nullptr);
 void announceIndexFile(int instance);
 

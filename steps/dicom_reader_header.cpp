@@ -69,10 +69,9 @@ int parseNumberList(const char* text, float* out, int capacity)
     return n;
 }
 
-bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef& record, std::optional<int>& announce,
+bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef& record, std::optional<int>& announce,
                           HeaderExtras* extras)
 {
-    const bool reject = strict;
     auto rejected = [&record] {
         record.rNs().clear();
         return false;
@@ -92,10 +91,6 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
     }
     const Attributes attrs(file.getDataset());
     OFString value;
-    if (extras) {
-        SliceSource described;
-        if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
-    }
 
     float position[3] = {0, 0, 0};
     if (attrs.get(DCM_ImagePositionPatient, value)) {
@@ -165,9 +160,11 @@ bool readHeaderAttributes(const std::string& path, bool strict, bool log, varRef
             return rejected();
         }
     }
-    if (extras && extras->decodeSeries == series) {
+    if (extras) {
+        SliceSource described;
+        if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
         const SliceSource* source = extras->source ? &*extras->source : nullptr;
-        extras->decoded = decodeSlice(path, *file.getDataset(), source);
+        if (extras->decodeSeries == series) extras->decoded = decodeSlice(path, *file.getDataset(), source);
     }
     return true;
 }

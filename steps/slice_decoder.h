@@ -8,6 +8,9 @@
 
 #include "value_tree.h"
 
+class DcmDataset;
+struct SliceSource;
+
 struct DecodedSlice {
     bool ok = false;     // the decoder read the file
     double vmin = 0;     // range of possible modality values
@@ -17,15 +20,11 @@ struct DecodedSlice {
     cArray data;         // tUshort width x height
 };
 
-struct SliceSource;
-
 // Never null; ok is false when the file cannot be decoded. Grey images of 16
 // allocated bits with a whole-number rescale are decoded straight into the
 // result (read at the source when one is given and the file is unchanged);
 // every other file goes through DicomImage, with the same samples.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source = nullptr);
-
-class DcmDataset;
 
 // The same with the file's header already loaded (its large values left in
 // the file), so the file is not parsed again.
