@@ -24,9 +24,10 @@ bool sameFile(const SliceSource& s, const struct stat& st)
     return s.device == st.st_dev && s.inode == st.st_ino && s.size == st.st_size && s.modifiedNs == modifiedNs(st);
 }
 
+// Opening never waits (a fifo put in the file's place fails the check after it).
 class FileDescriptor {
 public:
-    explicit FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~FileDescriptor()
     {
         if (fd_ >= 0) close(fd_);
