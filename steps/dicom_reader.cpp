@@ -132,15 +132,15 @@ std::vector<std::string> slicePaths(const cNameSpaceArray& images)
     return paths;
 }
 
-// How many slices may be decoded ahead of the one sent: about 64 MiB of them.
-int aheadLimit(const cNameSpaceArray& images)
+// How many slices may be decoded ahead of the one sent.
+int aheadLimit(const cNameSpaceArray& images, int64_t aheadBytes)
 {
     if (images.size() == 0) return 2 * fileWorkerThreads();
     varRef w, h;
     const varRef& first = images[0];
     const bool sized = first.find("imageW", w) && w.type() == tInt && first.find("imageH", h) && h.type() == tInt;
     const int64_t bytes = sized ? std::max<int64_t>(int64_t(w.rInt()) * h.rInt() * 2, 1) : int64_t(512) * 512 * 2;
-    return static_cast<int>(std::clamp<int64_t>((int64_t(64) << 20) / bytes, 2 * fileWorkerThreads(), 4096));
+    return static_cast<int>(std::clamp<int64_t>(aheadBytes / bytes, 2 * fileWorkerThreads(), 4096));
 }
 
 bool positionOf(const varRef& image, const char* key, float& v)
@@ -211,7 +211,7 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     const int count = static_cast<int>(missing.size());
     const int workers = count > 1 ? fileWorkerThreads() : 0;
-    OrderedWorkers decoding(count, workers, aheadLimit(images), [&](int k) {
+    OrderedWorkers decoding(count, workers, aheadLimit(images, decodeAheadBytes), [&](int k) {
         const auto at = static_cast<size_t>(missing[static_cast<size_t>(k)]);
         const SliceSource* source = sources[static_cast<size_t>(k)];
         decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], source);

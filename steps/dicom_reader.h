@@ -3,6 +3,8 @@
 // number and sends the chosen series as a head, one record per slice and an end.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,14 @@
 #include "slice_decoder.h"
 #include "slice_source.h"
 #include "step_chain.h"
+
+// Samples decoded ahead of the slice being sent, at most: while the first
+// series is indexed (the volume loaded before is still kept then) and while
+// a series is sent.
+constexpr int64_t kDecodeAheadBytes = int64_t(256) << 20;
+
+// Takes bytes from a budget shared by threads; false when too few are left.
+bool takeFromBudget(std::atomic<int64_t>& budget, int64_t bytes);
 
 class DicomReader1 : public cChain {
 public:
@@ -39,6 +49,7 @@ public:
     std::string filename;
     bool log = false;
     bool reject = false;
+    int64_t decodeAheadBytes = kDecodeAheadBytes;
 
 private:
     void sendSeries(int t, varRef& index, varRef& request);
@@ -53,9 +64,10 @@ private:
 
 // What the header pass of a file hands on to the pixel pass.
 struct HeaderExtras {
-    std::optional<SliceSource> source;      // where the samples can be read directly
-    std::optional<int> decodeSeries;        // decode an accepted file of this series at once,
-    std::unique_ptr<DecodedSlice> decoded;  // from the header already loaded
+    std::optional<SliceSource> source;              // where the samples can be read directly
+    std::optional<int> decodeSeries;                // decode an accepted file of this series at once
+    std::atomic<int64_t>* decodeBudget = nullptr;   // (while the budget lasts),
+    std::unique_ptr<DecodedSlice> decoded;          // from the header already loaded
 };
 
 // The header part of one file's record, as DicomReader1::readHeader, touching

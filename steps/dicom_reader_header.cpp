@@ -164,9 +164,20 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
         SliceSource described;
         if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
         const SliceSource* source = extras->source ? &*extras->source : nullptr;
-        if (extras->decodeSeries == series) extras->decoded = decodeSlice(path, *file.getDataset(), source);
+        const bool sized = record.exists("imageW") && record.exists("imageH");
+        const int64_t bytes = sized ? int64_t(record["imageW"].rInt()) * record["imageH"].rInt() * 2 : 0;
+        if (sized && extras->decodeSeries == series && extras->decodeBudget && takeFromBudget(*extras->decodeBudget, bytes))
+            extras->decoded = decodeSlice(path, *file.getDataset(), source);
     }
     return true;
+}
+
+bool takeFromBudget(std::atomic<int64_t>& budget, int64_t bytes)
+{
+    int64_t left = budget.load();
+    while (left >= bytes)
+        if (budget.compare_exchange_weak(left, left - bytes)) return true;
+    return false;
 }
 
 void announceIndexFile(int instance)

@@ -1,5 +1,7 @@
 // The directory walk, the grouping into series and the sorting by instance number.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -101,6 +103,7 @@ void DicomReader1::groupSeries(varRef& index)
         HeaderExtras extras;
     };
     std::vector<Header> headers(static_cast<size_t>(count));
+    std::atomic<int64_t> decodeBudget{decodeAheadBytes};
     auto readOne = [&](int i, std::optional<int> decodeSeries) {
         Header& h = headers[static_cast<size_t>(i)];
         varRef record;
@@ -108,6 +111,7 @@ void DicomReader1::groupSeries(varRef& index)
         record.add("eventType", int(STEP_DATA));
         record.add("fullpath", fullpaths[static_cast<size_t>(i)]);
         h.extras.decodeSeries = decodeSeries;
+        h.extras.decodeBudget = &decodeBudget;
         h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce, &h.extras);
         h.record = record;
     };
@@ -128,7 +132,10 @@ void DicomReader1::groupSeries(varRef& index)
         }
         Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
         const std::string& path = fullpaths[static_cast<size_t>(i)];
-        if (h.accepted && h.record["SeriesNumber"].rInt() == firstSeries)
+        const varRef& r = h.record;
+        const bool sized = h.accepted && r.exists("imageW") && r.exists("imageH");
+        if (sized && r["SeriesNumber"].rInt() == firstSeries &&
+            takeFromBudget(decodeBudget, int64_t(r["imageW"].rInt()) * r["imageH"].rInt() * 2))
             h.extras.decoded = decodeSlice(path, h.extras.source ? &*h.extras.source : nullptr);
     });
 

@@ -187,3 +187,39 @@ TEST(DicomReaderVolume, AFirstSeriesErasedByTheStrictChecksLeavesTheNextOneWhole
     expectAsDicomImage(v, 5);
     for (const varRef& im : v.slices) EXPECT_EQ(im["SeriesNumber"].rInt(), 3);
 }
+
+TEST(DicomReaderVolume, ASeriesBeyondTheDecodeAheadBudgetIsReadWhole)
+{
+    // Three slices' worth decoded with the headers, the rest while sending,
+    // never more than three ahead of the one sent.
+    for (Codec codec : {Codec::Raw, Codec::JpegLossless}) {
+        SCOPED_TRACE(static_cast<int>(codec));
+        TempDir dir;
+        Phantom p = storedLayout(48, 48, 12, 12, false, 1, -1024);
+        p.codec = codec;
+        writePhantomSeries(dir.path(), p);
+        CollectSink sink;
+        testing::internal::CaptureStdout();
+        {
+            DicomReader1 reader;
+            reader.decodeAheadBytes = 3 * 48 * 48 * 2;
+            reader.setNext(&sink);
+            varRef req = request(dir.path(), 1, 1);
+            reader.process(req);
+        }
+        testing::internal::GetCapturedStdout();
+        Volume v;
+        for (const varRef& e : sink.events)
+            if (e["eventType"].rInt() == STEP_DATA) v.slices.push_back(e);
+        expectAsDicomImage(v, 12);
+    }
+}
+
+TEST(DicomReaderVolume, TheDecodeAheadBudgetIsNeverOverdrawn)
+{
+    std::atomic<int64_t> budget{10};
+    EXPECT_TRUE(takeFromBudget(budget, 4));
+    EXPECT_TRUE(takeFromBudget(budget, 6));
+    EXPECT_FALSE(takeFromBudget(budget, 1));
+    EXPECT_EQ(budget.load(), 0);
+}
