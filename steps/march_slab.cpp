@@ -1,0 +1,295 @@
+#include "march_slab.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "march_rules.h"
+#include "march_tables.h"
+
+namespace {
+
+// The edges of a case in the order the weld first meets them: triangles from
+// the last, corners in table order. Within one cube no two different points
+// share a slot, so welding each edge once in this order numbers the vertices
+// as welding every corner would.
+struct CaseOrder {
+    uint8_t edgeCount;
+    uint8_t lastTriangle;  // index of the last triple in the triangle table row
+    uint8_t edges[12];
+};
+
+std::array<CaseOrder, 256> makeCaseOrders()
+{
+    std::array<CaseOrder, 256> orders{};
+    for (int c = 0; c < 256; ++c) {
+        const int16_t* row = marchTriangleTable[c];
+        int count = 0;
+        while (count < 15 && row[count] >= 0) count += 3;
+        CaseOrder& o = orders[size_t(c)];
+        o.lastTriangle = static_cast<uint8_t>(count > 0 ? count - 3 : 0);
+        int seen = 0;
+        for (int i = count - 3; i >= 0; i -= 3)
+            for (int k = 0; k < 3; ++k) {
+                const int e = row[i + k];
+                if (seen & (1 << e)) continue;
+                seen |= 1 << e;
+                o.edges[o.edgeCount++] = static_cast<uint8_t>(e);
+            }
+    }
+    return orders;
+}
+
+const std::array<CaseOrder, 256> caseOrders = makeCaseOrders();
+
+// One bit per sample of a row, set when the sample is at or below the threshold.
+void classifyRow(const uint16_t* __restrict row, int n, int threshold, uint64_t* __restrict bits)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Unsigned samples compared as signed after flipping their top bit.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(threshold ^ 0x8000));
+    for (; x + 64 <= n; x += 64) {
+        uint64_t word = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q + 8));
+            const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, flip), limit),
+                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, flip), limit));
+            word |= uint64_t(~_mm_movemask_epi8(above) & 0xffff) << (16 * q);
+        }
+        bits[x >> 6] = word;
+    }
+#endif
+    for (; x < n; x += 64) {
+        uint64_t word = 0;
+        const int end = n - x < 64 ? n - x : 64;
+        for (int i = 0; i < end; ++i) word |= uint64_t(row[x + i] <= threshold) << i;
+        bits[x >> 6] = word;
+    }
+}
+
+void classifySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint64_t* bits)
+{
+    const size_t words = slabWordsPerRow(dataX);
+    std::memset(bits, 0, words * size_t(dataY) * sizeof(uint64_t));
+    if (threshold < 0) return;
+    for (int y = 0; y < dataY; ++y) {
+        uint64_t* out = bits + size_t(y) * words;
+        if (threshold >= 65535) {
+            for (int x = 0; x < dataX; ++x) out[x >> 6] |= uint64_t(1) << (x & 63);
+        } else {
+            classifyRow(samples + size_t(y) * size_t(dataX), dataX, threshold, out);
+        }
+    }
+}
+
+class SlabMarcher {
+public:
+    SlabMarcher(const SlabJob& job, SlabScratch& scratch, SlabOutput& out)
+        : job_(job), scratch_(scratch), out_(out), columns_(size_t(job.dataX))
+    {
+    }
+
+    void run()
+    {
+        out_.vertices.reserve(scratch_.lastVertices + scratch_.lastVertices / 4 + 1024);
+        out_.triangles.reserve(scratch_.lastTriangles + scratch_.lastTriangles / 4 + 2048);
+        classifySlice(job_.slices[0], job_.dataX, job_.dataY, job_.threshold, scratch_.lowerBits.data());
+        for (int i = 0; i < job_.pairs; ++i) {
+            classifySlice(job_.slices[i + 1], job_.dataX, job_.dataY, job_.threshold, scratch_.upperBits.data());
+            handFrom_ = i == 0 ? -1 : (i - 1) & 1;
+            handTo_ = i & 1;
+            noteFirst_ = i == 0 && job_.linked;
+            marchPair(job_.slices[i], job_.slices[i + 1], static_cast<float>(job_.firstZ + i));
+            scratch_.lowerBits.swap(scratch_.upperBits);
+        }
+        out_.lastSlice = scratch_.handed[size_t(handTo_)];
+        scratch_.lastVertices = out_.vertices.size() * 4 / std::max(1, job_.pairs);
+        scratch_.lastTriangles = out_.triangles.size() * 4 / std::max(1, job_.pairs);
+    }
+
+private:
+    uint32_t seamKey(int row, int column, int kind) const
+    {
+        return ((uint32_t(row) * uint32_t(job_.dataX) + uint32_t(column)) << 2) | uint32_t(kind);
+    }
+
+    uint32_t freshStamp()
+    {
+        if (scratch_.nextStamp == 0) {  // wrapped: empty every slot for good
+            for (SlabRow& row : scratch_.rows)
+                for (SlabRowSlot& slot : row.slots) slot.stamp = 0;
+            scratch_.nextStamp = 1;
+        }
+        return scratch_.nextStamp++;
+    }
+
+    // Cell row r comes into reach: empty, but for the lower-slice slots the
+    // previous pair handed on.
+    void enterRow(int r)
+    {
+        SlabRow& row = scratch_.rows[r & 1];
+        row.stamp = freshStamp();
+        row.upperWritten.clear();
+        if (handFrom_ < 0) return;
+        const std::vector<SlabSeamPoint>& from = scratch_.handed[size_t(handFrom_)];
+        const uint32_t* range = &scratch_.handStart[size_t(handFrom_)][2 * size_t(r)];
+        for (uint32_t i = range[0]; i < range[1]; ++i) {
+            const SlabSeamPoint& p = from[i];
+            const int kind = static_cast<int>(p.key & 3);
+            const int column = static_cast<int>((p.key >> 2) - uint32_t(r) * uint32_t(job_.dataX));
+            row.slots[size_t(kind) * size_t(job_.dataX) + size_t(column)] = {row.stamp, p.coord, p.vertex};
+        }
+    }
+
+    // Cell row r is out of reach: its upper-slice slots go to the next pair.
+    void leaveRow(int r)
+    {
+        SlabRow& row = scratch_.rows[r & 1];
+        std::vector<SlabSeamPoint>& to = scratch_.handed[size_t(handTo_)];
+        uint32_t* range = &scratch_.handStart[size_t(handTo_)][2 * size_t(r)];
+        range[0] = static_cast<uint32_t>(to.size());
+        for (const uint32_t written : row.upperWritten) {
+            const int kind = static_cast<int>(written & 7);
+            const int column = static_cast<int>(written >> 3);
+            const SlabRowSlot& slot = row.slots[size_t(kind) * size_t(job_.dataX) + size_t(column)];
+            to.push_back({seamKey(r, column, kind - 3), slot.coord, slot.vertex});
+        }
+        range[1] = static_cast<uint32_t>(to.size());
+    }
+
+    // The same slot and match test as the sequential weld, on the live rows.
+    int weld(float x, float y, float z)
+    {
+        const int xi = static_cast<int>(x);
+        const int yi = static_cast<int>(y);
+        int kind;
+        float coord;
+        if (z != static_cast<float>(static_cast<int>(z))) {
+            kind = 0;
+            coord = z;
+        } else {
+            const int level = z == z_ ? 0 : 3;
+            if (x != static_cast<float>(xi)) {
+                kind = 1 + level;
+                coord = x;
+            } else if (y != static_cast<float>(yi)) {
+                kind = 2 + level;
+                coord = y;
+            } else {
+                kind = 3 + level;
+                coord = 0.0f;
+            }
+        }
+        SlabRow& row = scratch_.rows[yi & 1];
+        SlabRowSlot& slot = row.slots[size_t(kind) * size_t(job_.dataX) + size_t(xi)];
+        if (slot.stamp == row.stamp && slot.coord == coord) return slot.vertex;
+        const int v = static_cast<int>(out_.vertices.size());
+        if (slot.stamp != row.stamp) {
+            if (kind >= 4)
+                row.upperWritten.push_back(uint32_t(xi) << 3 | uint32_t(kind));
+            else if (kind >= 1 && noteFirst_)
+                out_.firstSlice.push_back({seamKey(yi, xi, kind), coord, v});
+        }
+        slot = {row.stamp, coord, v};
+        out_.vertices.push_back({x, y, z});
+        return v;
+    }
+
+    void marchCube(const uint16_t* lower, const uint16_t* upper, int x, int y)
+    {
+        const size_t r0 = size_t(y) * size_t(job_.dataX) + size_t(x);
+        const size_t r1 = r0 + size_t(job_.dataX);
+        const int v[8] = {lower[r0], lower[r0 + 1], lower[r1 + 1], lower[r1],
+                          upper[r0], upper[r0 + 1], upper[r1 + 1], upper[r1]};
+        int cubeCase = 0;
+        for (int k = 0; k < 8; ++k) cubeCase |= int(job_.threshold >= v[k]) << k;
+        float px[12], py[12], pz[12];
+        marchEdgePoints(v, job_.threshold, marchEdgeTable[cubeCase], static_cast<float>(x), static_cast<float>(y), z_,
+                        px, py, pz);
+        const CaseOrder& order = caseOrders[size_t(cubeCase)];
+        int index[12];
+        for (int i = 0; i < order.edgeCount; ++i) {
+            const int e = order.edges[i];
+            index[e] = weld(px[e], py[e], pz[e]);
+        }
+        const int16_t* row = marchTriangleTable[cubeCase];
+        for (int i = order.lastTriangle; i >= 0; i -= 3) {
+            const int i0 = index[row[i]], i1 = index[row[i + 1]], i2 = index[row[i + 2]];
+            if (i0 != i1 && i1 != i2 && i0 != i2) out_.triangles.push_back({i0, i1, i2});
+        }
+    }
+
+    // Columns of row y's cubes with mixed corners, from the last.
+    int mixedColumns(int y)
+    {
+        const int lastCube = job_.dataX - 2;
+        const int lastWord = lastCube >> 6;
+        const size_t words = slabWordsPerRow(job_.dataX);
+        const uint64_t* a = scratch_.lowerBits.data() + size_t(y) * words;
+        const uint64_t* b = a + words;
+        const uint64_t* c = scratch_.upperBits.data() + size_t(y) * words;
+        const uint64_t* d = c + words;
+        int count = 0;
+        for (int k = lastWord; k >= 0; --k) {
+            const uint64_t any = a[k] | b[k] | c[k] | d[k];
+            const uint64_t anyNext = a[k + 1] | b[k + 1] | c[k + 1] | d[k + 1];
+            const uint64_t all = a[k] & b[k] & c[k] & d[k];
+            const uint64_t allNext = a[k + 1] & b[k + 1] & c[k + 1] & d[k + 1];
+            uint64_t mixed = (any | (any >> 1) | (anyNext << 63)) & ~(all & ((all >> 1) | (allNext << 63)));
+            if (k == lastWord) mixed &= ~uint64_t(0) >> (63 - (lastCube & 63));
+            while (mixed) {
+                const int bit = 63 - __builtin_clzll(mixed);
+                mixed &= ~(uint64_t(1) << bit);
+                columns_[size_t(count++)] = 64 * k + bit;
+            }
+        }
+        return count;
+    }
+
+    // The cubes of one pair, from the last row and column back.
+    void marchPair(const uint16_t* lower, const uint16_t* upper, float z)
+    {
+        z_ = z;
+        scratch_.handed[size_t(handTo_)].clear();
+        const int lastRow = job_.dataY - 1;
+        enterRow(lastRow);
+        for (int y = lastRow - 1; y >= 0; --y) {
+            enterRow(y);
+            const int count = mixedColumns(y);
+            for (int i = 0; i < count; ++i) marchCube(lower, upper, columns_[size_t(i)], y);
+            leaveRow(y + 1);
+        }
+        leaveRow(0);
+    }
+
+    const SlabJob& job_;
+    SlabScratch& scratch_;
+    SlabOutput& out_;
+    std::vector<int> columns_;
+    float z_ = 0;
+    int handFrom_ = -1;  // handed set of the previous pair, -1 on the slab's first
+    int handTo_ = 0;
+    bool noteFirst_ = false;
+};
+
+}  // namespace
+
+SlabScratch::SlabScratch(int dataX, int dataY)
+    : lowerBits(slabWordsPerRow(dataX) * size_t(dataY)), upperBits(slabWordsPerRow(dataX) * size_t(dataY))
+{
+    for (SlabRow& row : rows) row.slots.resize(size_t(SlabRow::kKinds) * size_t(dataX));
+    for (std::vector<uint32_t>& start : handStart) start.resize(2 * size_t(dataY));
+}
+
+void marchSlab(const SlabJob& job, SlabScratch& scratch, SlabOutput& out)
+{
+    if (job.dataX < 2 || job.dataY < 2 || job.pairs < 1) return;
+    SlabMarcher(job, scratch, out).run();
+}
