@@ -13,6 +13,40 @@
 
 namespace {
 
+// Copies a row of samples and sets one bit per sample at or below the threshold.
+void copyRow(const uint16_t* __restrict row, uint16_t* __restrict copy, int n, int threshold,
+             uint64_t* __restrict bits)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    // Unsigned samples compared as signed after flipping their top bit.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(threshold ^ 0x8000));
+    for (; x + 64 <= n; x += 64) {
+        uint64_t word = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + x + 16 * q), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + x + 16 * q + 8), b);
+            const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, flip), limit),
+                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, flip), limit));
+            word |= uint64_t(~_mm_movemask_epi8(above) & 0xffff) << (16 * q);
+        }
+        bits[x >> 6] = word;
+    }
+#endif
+    for (; x < n; x += 64) {
+        uint64_t word = 0;
+        const int end = n - x < 64 ? n - x : 64;
+        for (int i = 0; i < end; ++i) {
+            copy[x + i] = row[x + i];
+            word |= uint64_t(row[x + i] <= threshold) << i;
+        }
+        bits[x >> 6] = word;
+    }
+}
+
 // The edges of a case in the order the weld first meets them: triangles from
 // the last, corners in table order. Within one cube no two different points
 // share a slot, so welding each edge once in this order numbers the vertices
@@ -46,49 +80,6 @@ std::array<CaseOrder, 256> makeCaseOrders()
 
 const std::array<CaseOrder, 256> caseOrders = makeCaseOrders();
 
-// One bit per sample of a row, set when the sample is at or below the threshold.
-void classifyRow(const uint16_t* __restrict row, int n, int threshold, uint64_t* __restrict bits)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    // Unsigned samples compared as signed after flipping their top bit.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i limit = _mm_set1_epi16(static_cast<short>(threshold ^ 0x8000));
-    for (; x + 64 <= n; x += 64) {
-        uint64_t word = 0;
-        for (int q = 0; q < 4; ++q) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 16 * q + 8));
-            const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_xor_si128(a, flip), limit),
-                                                  _mm_cmpgt_epi16(_mm_xor_si128(b, flip), limit));
-            word |= uint64_t(~_mm_movemask_epi8(above) & 0xffff) << (16 * q);
-        }
-        bits[x >> 6] = word;
-    }
-#endif
-    for (; x < n; x += 64) {
-        uint64_t word = 0;
-        const int end = n - x < 64 ? n - x : 64;
-        for (int i = 0; i < end; ++i) word |= uint64_t(row[x + i] <= threshold) << i;
-        bits[x >> 6] = word;
-    }
-}
-
-void classifySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint64_t* bits)
-{
-    const size_t words = slabWordsPerRow(dataX);
-    std::memset(bits, 0, words * size_t(dataY) * sizeof(uint64_t));
-    if (threshold < 0) return;
-    for (int y = 0; y < dataY; ++y) {
-        uint64_t* out = bits + size_t(y) * words;
-        if (threshold >= 65535) {
-            for (int x = 0; x < dataX; ++x) out[x >> 6] |= uint64_t(1) << (x & 63);
-        } else {
-            classifyRow(samples + size_t(y) * size_t(dataX), dataX, threshold, out);
-        }
-    }
-}
-
 class SlabMarcher {
 public:
     SlabMarcher(const SlabJob& job, SlabScratch& scratch, SlabOutput& out)
@@ -98,20 +89,20 @@ public:
 
     void run()
     {
-        out_.vertices.reserve(scratch_.lastVertices + scratch_.lastVertices / 4 + 1024);
-        out_.triangles.reserve(scratch_.lastTriangles + scratch_.lastTriangles / 4 + 2048);
-        classifySlice(job_.slices[0], job_.dataX, job_.dataY, job_.threshold, scratch_.lowerBits.data());
+        const size_t pairs = size_t(job_.pairs);
+        out_.vertices.reserve(scratch_.pairVertices * pairs * 5 / 4 + 1024);
+        out_.triangles.reserve(scratch_.pairTriangles * pairs * 5 / 4 + 2048);
         for (int i = 0; i < job_.pairs; ++i) {
-            classifySlice(job_.slices[i + 1], job_.dataX, job_.dataY, job_.threshold, scratch_.upperBits.data());
             handFrom_ = i == 0 ? -1 : (i - 1) & 1;
             handTo_ = i & 1;
             noteFirst_ = i == 0 && job_.linked;
+            lowerBits_ = job_.bits[i];
+            upperBits_ = job_.bits[i + 1];
             marchPair(job_.slices[i], job_.slices[i + 1], static_cast<float>(job_.firstZ + i));
-            scratch_.lowerBits.swap(scratch_.upperBits);
         }
         out_.lastSlice = scratch_.handed[size_t(handTo_)];
-        scratch_.lastVertices = out_.vertices.size() * 4 / std::max(1, job_.pairs);
-        scratch_.lastTriangles = out_.triangles.size() * 4 / std::max(1, job_.pairs);
+        scratch_.pairVertices = out_.vertices.size() / pairs;
+        scratch_.pairTriangles = out_.triangles.size() / pairs;
     }
 
 private:
@@ -159,46 +150,56 @@ private:
             const int kind = static_cast<int>(written & 7);
             const int column = static_cast<int>(written >> 3);
             const SlabRowSlot& slot = row.slots[size_t(kind) * size_t(job_.dataX) + size_t(column)];
-            to.push_back({seamKey(r, column, kind - 3), slot.coord, slot.vertex});
+            SlabSeamPoint& p = to.emplace_back();
+            p.key = seamKey(r, column, kind - 3);
+            p.coord = slot.coord;
+            p.vertex = slot.vertex;
         }
         range[1] = static_cast<uint32_t>(to.size());
     }
 
     // The same slot and match test as the sequential weld, on the live rows.
-    int weld(float x, float y, float z)
+    // The point of edge e varies along the edge's axis only, so that coordinate
+    // alone tells whether it lies inside the edge or on a sample.
+    int weld(int e, float x, float y, float z)
     {
         const int xi = static_cast<int>(x);
         const int yi = static_cast<int>(y);
         int kind;
         float coord;
-        if (z != static_cast<float>(static_cast<int>(z))) {
-            kind = 0;
-            coord = z;
+        if (e >= 8) {
+            const bool inside = z != static_cast<float>(static_cast<int>(z));
+            kind = inside ? 0 : (z == z_ ? 3 : 6);
+            coord = inside ? z : 0.0f;
         } else {
-            const int level = z == z_ ? 0 : 3;
-            if (x != static_cast<float>(xi)) {
-                kind = 1 + level;
-                coord = x;
-            } else if (y != static_cast<float>(yi)) {
-                kind = 2 + level;
-                coord = y;
-            } else {
-                kind = 3 + level;
-                coord = 0.0f;
-            }
+            const int level = e >= 4 ? 3 : 0;
+            const bool alongY = e & 1;
+            const float along = alongY ? y : x;
+            const bool inside = along != static_cast<float>(alongY ? yi : xi);
+            kind = (inside ? (alongY ? 2 : 1) : 3) + level;
+            coord = inside ? along : 0.0f;
         }
         SlabRow& row = scratch_.rows[yi & 1];
         SlabRowSlot& slot = row.slots[size_t(kind) * size_t(job_.dataX) + size_t(xi)];
         if (slot.stamp == row.stamp && slot.coord == coord) return slot.vertex;
-        const int v = static_cast<int>(out_.vertices.size());
+        const int v = vertexCount_++;
         if (slot.stamp != row.stamp) {
-            if (kind >= 4)
+            if (kind >= 4) {
                 row.upperWritten.push_back(uint32_t(xi) << 3 | uint32_t(kind));
-            else if (kind >= 1 && noteFirst_)
-                out_.firstSlice.push_back({seamKey(yi, xi, kind), coord, v});
+            } else if (kind >= 1 && noteFirst_) {
+                SlabSeamPoint& p = out_.firstSlice.emplace_back();
+                p.key = seamKey(yi, xi, kind);
+                p.coord = coord;
+                p.vertex = v;
+            }
         }
-        slot = {row.stamp, coord, v};
-        out_.vertices.push_back({x, y, z});
+        slot.stamp = row.stamp;
+        slot.coord = coord;
+        slot.vertex = v;
+        MarchVertex& p = out_.vertices.emplace_back();
+        p.x = x;
+        p.y = y;
+        p.z = z;
         return v;
     }
 
@@ -217,12 +218,17 @@ private:
         int index[12];
         for (int i = 0; i < order.edgeCount; ++i) {
             const int e = order.edges[i];
-            index[e] = weld(px[e], py[e], pz[e]);
+            index[e] = weld(e, px[e], py[e], pz[e]);
         }
         const int16_t* row = marchTriangleTable[cubeCase];
         for (int i = order.lastTriangle; i >= 0; i -= 3) {
             const int i0 = index[row[i]], i1 = index[row[i + 1]], i2 = index[row[i + 2]];
-            if (i0 != i1 && i1 != i2 && i0 != i2) out_.triangles.push_back({i0, i1, i2});
+            if (i0 != i1 && i1 != i2 && i0 != i2) {
+                MarchTriangle& t = out_.triangles.emplace_back();
+                t.a = i0;
+                t.b = i1;
+                t.c = i2;
+            }
         }
     }
 
@@ -232,9 +238,9 @@ private:
         const int lastCube = job_.dataX - 2;
         const int lastWord = lastCube >> 6;
         const size_t words = slabWordsPerRow(job_.dataX);
-        const uint64_t* a = scratch_.lowerBits.data() + size_t(y) * words;
+        const uint64_t* a = lowerBits_ + size_t(y) * words;
         const uint64_t* b = a + words;
-        const uint64_t* c = scratch_.upperBits.data() + size_t(y) * words;
+        const uint64_t* c = upperBits_ + size_t(y) * words;
         const uint64_t* d = c + words;
         int count = 0;
         for (int k = lastWord; k >= 0; --k) {
@@ -274,6 +280,9 @@ private:
     SlabOutput& out_;
     std::vector<int> columns_;
     float z_ = 0;
+    const uint64_t* lowerBits_ = nullptr;
+    const uint64_t* upperBits_ = nullptr;
+    int vertexCount_ = 0;
     int handFrom_ = -1;  // handed set of the previous pair, -1 on the slab's first
     int handTo_ = 0;
     bool noteFirst_ = false;
@@ -282,10 +291,26 @@ private:
 }  // namespace
 
 SlabScratch::SlabScratch(int dataX, int dataY)
-    : lowerBits(slabWordsPerRow(dataX) * size_t(dataY)), upperBits(slabWordsPerRow(dataX) * size_t(dataY))
 {
     for (SlabRow& row : rows) row.slots.resize(size_t(SlabRow::kKinds) * size_t(dataX));
     for (std::vector<uint32_t>& start : handStart) start.resize(2 * size_t(dataY));
+}
+
+void slabCopySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint16_t* copy, uint64_t* bits)
+{
+    const size_t words = slabWordsPerRow(dataX);
+    std::memset(bits, 0, words * size_t(dataY) * sizeof(uint64_t));
+    if (threshold < 0 || threshold >= 65535) {
+        std::memcpy(copy, samples, size_t(dataX) * size_t(dataY) * sizeof(uint16_t));
+        if (threshold < 0) return;
+        for (int y = 0; y < dataY; ++y)
+            for (int x = 0; x < dataX; ++x) bits[size_t(y) * words + size_t(x >> 6)] |= uint64_t(1) << (x & 63);
+        return;
+    }
+    for (int y = 0; y < dataY; ++y) {
+        const size_t at = size_t(y) * size_t(dataX);
+        copyRow(samples + at, copy + at, dataX, threshold, bits + size_t(y) * words);
+    }
 }
 
 void marchSlab(const SlabJob& job, SlabScratch& scratch, SlabOutput& out)

@@ -47,15 +47,13 @@ struct SlabScratch {
 
     SlabRow rows[2];  // cell row r lives in rows[r & 1]
     uint32_t nextStamp = 1;
-    std::vector<uint64_t> lowerBits;  // one bit per sample at or below the threshold
-    std::vector<uint64_t> upperBits;
     // Upper-slice slots a pair hands on, row by row from the last row; the
     // slots of row r start at handStart[r]. One set is read while the next is made.
     std::vector<SlabSeamPoint> handed[2];
     std::vector<uint32_t> handStart[2];
-    // Sizes of the thread's last slab, to reserve the next one's output.
-    size_t lastVertices = 0;
-    size_t lastTriangles = 0;
+    // Output per pair of the thread's last slab, to reserve the next one's.
+    size_t pairVertices = 0;
+    size_t pairTriangles = 0;
 };
 
 struct SlabOutput {
@@ -70,6 +68,7 @@ struct SlabOutput {
 
 struct SlabJob {
     const uint16_t* const* slices;  // pairs + 1 slices
+    const uint64_t* const* bits;    // their classified samples, from slabCopySlice
     int pairs;
     int dataX;
     int dataY;
@@ -79,6 +78,10 @@ struct SlabJob {
 };
 
 void marchSlab(const SlabJob& job, SlabScratch& scratch, SlabOutput& out);
+
+// Copies a slice and, in the same pass, sets one bit per sample at or below
+// the threshold: bit x of word x / 64 of row y's slabWordsPerRow(dataX) words.
+void slabCopySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint16_t* copy, uint64_t* bits);
 
 // Bits per sample row: the row's samples, then at least one zero bit.
 inline size_t slabWordsPerRow(int dataX) { return size_t(dataX) / 64 + 1; }

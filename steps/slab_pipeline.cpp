@@ -13,18 +13,10 @@ constexpr size_t kWindowBudget = size_t(64) << 20;
 SlabPipeline::SlabPipeline(int threads, int slabPairs)
     : threads_(std::max(1, threads)), slabPairs_(std::max(1, slabPairs))
 {
-    for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { work(); });
+    workers_.start(threads_ - 1, [this] { work(); });
 }
 
-SlabPipeline::~SlabPipeline()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    workReady_.notify_all();
-    for (std::thread& t : workers_) t.join();
-}
+SlabPipeline::~SlabPipeline() { workers_.stop(mutex_, workReady_, stop_); }
 
 bool SlabPipeline::hasWork() const
 {
@@ -50,7 +42,7 @@ void SlabPipeline::markDone(size_t slab)
 
 void SlabPipeline::marchOne(Slab& slab, SlabScratch& scratch) const
 {
-    const SlabJob job{slab.slices.data(), slab.pairs, dataX_, dataY_, threshold_,
+    const SlabJob job{slab.slices.data(), slab.bits.data(), slab.pairs, dataX_, dataY_, threshold_,
                       firstZ_ + slab.firstPair, slab.firstPair > 0};
     marchSlab(job, scratch, slab.out);
 }
@@ -151,6 +143,7 @@ void SlabPipeline::start(int dataX, int dataY, int threshold, int firstZ)
     if (dataX != dataX_ || dataY != dataY_) {
         freeScratch_.clear();
         scratch_.clear();
+        window_.clear();
     }
     slabs_.clear();
     slabDone_.clear();
@@ -171,7 +164,11 @@ void SlabPipeline::start(int dataX, int dataY, int threshold, int firstZ)
     const size_t wanted = size_t(threads_ + 2) * size_t(slabPairs_) + 1;
     const size_t window = std::max(size_t(slabPairs_) + 2, std::min(wanted, kWindowBudget / sliceBytes));
     window_.resize(window);
-    for (std::vector<uint16_t>& slice : window_) slice.resize(size_t(dataX) * size_t(dataY));
+    for (WindowSlice& slice : window_) {
+        if (slice.samples) continue;
+        slice.samples.reset(new uint16_t[size_t(dataX) * size_t(dataY)]);
+        slice.bits.reset(new uint64_t[slabWordsPerRow(dataX) * size_t(dataY)]);
+    }
 }
 
 void SlabPipeline::addSlab(int firstPair, int pairs)
@@ -179,7 +176,11 @@ void SlabPipeline::addSlab(int firstPair, int pairs)
     auto slab = std::make_unique<Slab>();
     slab->firstPair = firstPair;
     slab->pairs = pairs;
-    for (int i = 0; i <= pairs; ++i) slab->slices.push_back(window_[size_t(firstPair + i) % window_.size()].data());
+    for (int i = 0; i <= pairs; ++i) {
+        const WindowSlice& slice = window_[size_t(firstPair + i) % window_.size()];
+        slab->slices.push_back(slice.samples.get());
+        slab->bits.push_back(slice.bits.get());
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         slabs_.push_back(std::move(slab));
@@ -195,7 +196,8 @@ void SlabPipeline::addSlice(const uint16_t* samples)
         const size_t window = window_.size();
         // The slot is free once every slab that reads its previous slice is done.
         helpUntil([&] { return size_t(slice) < window || size_t(slice) - window < lowestUndone_ * size_t(slabPairs_); });
-        std::memcpy(window_[size_t(slice) % window].data(), samples, window_[0].size() * sizeof(uint16_t));
+        WindowSlice& to = window_[size_t(slice) % window];
+        slabCopySlice(samples, dataX_, dataY_, threshold_, to.samples.get(), to.bits.get());
     }
     slicesIn_ = slice + 1;
     if (marching_ && slice > 0 && slice % slabPairs_ == 0) addSlab(slice - slabPairs_, slabPairs_);

@@ -19,11 +19,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "march_rules.h"
 #include "march_slab.h"
+#include "worker_threads.h"
 
 class SlabPipeline {
 public:
@@ -50,6 +50,7 @@ private:
     struct Slab {
         SlabOutput out;
         std::vector<const uint16_t*> slices;
+        std::vector<const uint64_t*> bits;
         int firstPair = 0;
         int pairs = 0;
         // (own vertex, vertex of the slab before) for first-slice vertices found there.
@@ -73,7 +74,7 @@ private:
 
     const int threads_;
     const int slabPairs_;
-    std::vector<std::thread> workers_;
+    WorkerThreads workers_;
     std::mutex mutex_;
     std::condition_variable workReady_;
     std::condition_variable workDone_;
@@ -85,7 +86,11 @@ private:
     int threshold_ = 0;
     int firstZ_ = 0;
     bool marching_ = false;  // the slices have cubes
-    std::vector<std::vector<uint16_t>> window_;  // copies of the slices still needed, slice i at i % size
+    struct WindowSlice {  // left uninitialised: every slice is written before it is read
+        std::unique_ptr<uint16_t[]> samples;
+        std::unique_ptr<uint64_t[]> bits;
+    };
+    std::vector<WindowSlice> window_;  // copies of the slices still needed, slice i at i % size
     int slicesIn_ = 0;
 
     std::vector<std::unique_ptr<Slab>> slabs_;
