@@ -83,5 +83,6 @@ void marchSlab(const SlabJob& job, SlabScratch& scratch, SlabOutput& out);
 // the threshold: bit x of word x / 64 of row y's slabWordsPerRow(dataX) words.
 void slabCopySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint16_t* copy, uint64_t* bits);
 
-// Bits per sample row: the row's samples, then at least one zero bit.
-inline size_t slabWordsPerRow(int dataX) { return size_t(dataX) / 64 + 1; }
+// Words of bits per sample row: the row's samples, then one zero word that the
+// last cube of the row reads for its right-hand corners.
+inline size_t slabWordsPerRow(int dataX) { return (size_t(dataX) + 63) / 64 + 1; }

@@ -25,7 +25,7 @@ struct Marched {
 bool operator==(const Marched& a, const Marched& b)
 {
     return a.empty == b.empty && a.verts.size() == b.verts.size() && a.tris == b.tris &&
-           std::memcmp(a.verts.data(), b.verts.data(), a.verts.size() * sizeof(float)) == 0;
+           (a.verts.empty() || std::memcmp(a.verts.data(), b.verts.data(), a.verts.size() * sizeof(float)) == 0);
 }
 
 void PrintTo(const Marched& m, std::ostream* os)
