@@ -83,7 +83,7 @@ const std::array<CaseOrder, 256> caseOrders = makeCaseOrders();
 class SlabMarcher {
 public:
     SlabMarcher(const SlabJob& job, SlabScratch& scratch, SlabOutput& out)
-        : job_(job), scratch_(scratch), out_(out), columns_(size_t(job.dataX))
+        : job_(job), scratch_(scratch), out_(out)
     {
     }
 
@@ -111,22 +111,12 @@ private:
         return ((uint32_t(row) * uint32_t(job_.dataX) + uint32_t(column)) << 2) | uint32_t(kind);
     }
 
-    uint32_t freshStamp()
-    {
-        if (scratch_.nextStamp == 0) {  // wrapped: empty every slot for good
-            for (SlabRow& row : scratch_.rows)
-                for (SlabRowSlot& slot : row.slots) slot.stamp = 0;
-            scratch_.nextStamp = 1;
-        }
-        return scratch_.nextStamp++;
-    }
-
     // Cell row r comes into reach: empty, but for the lower-slice slots the
     // previous pair handed on.
     void enterRow(int r)
     {
         SlabRow& row = scratch_.rows[r & 1];
-        row.stamp = freshStamp();
+        row.stamp = scratch_.nextStamp++;
         row.upperWritten.clear();
         if (handFrom_ < 0) return;
         const std::vector<SlabSeamPoint>& from = scratch_.handed[size_t(handFrom_)];
@@ -253,7 +243,7 @@ private:
             while (mixed) {
                 const int bit = 63 - __builtin_clzll(mixed);
                 mixed &= ~(uint64_t(1) << bit);
-                columns_[size_t(count++)] = 64 * k + bit;
+                scratch_.columns[size_t(count++)] = 64 * k + bit;
             }
         }
         return count;
@@ -264,12 +254,18 @@ private:
     {
         z_ = z;
         scratch_.handed[size_t(handTo_)].clear();
+        // Between pairs no row is live: stamps about to run out start again.
+        if (scratch_.nextStamp > UINT32_MAX - uint32_t(job_.dataY) - 1) {
+            for (SlabRow& row : scratch_.rows)
+                for (SlabRowSlot& slot : row.slots) slot.stamp = 0;
+            scratch_.nextStamp = 1;
+        }
         const int lastRow = job_.dataY - 1;
         enterRow(lastRow);
         for (int y = lastRow - 1; y >= 0; --y) {
             enterRow(y);
             const int count = mixedColumns(y);
-            for (int i = 0; i < count; ++i) marchCube(lower, upper, columns_[size_t(i)], y);
+            for (int i = 0; i < count; ++i) marchCube(lower, upper, scratch_.columns[size_t(i)], y);
             leaveRow(y + 1);
         }
         leaveRow(0);
@@ -278,7 +274,6 @@ private:
     const SlabJob& job_;
     SlabScratch& scratch_;
     SlabOutput& out_;
-    std::vector<int> columns_;
     float z_ = 0;
     const uint64_t* lowerBits_ = nullptr;
     const uint64_t* upperBits_ = nullptr;
@@ -294,6 +289,7 @@ SlabScratch::SlabScratch(int dataX, int dataY)
 {
     for (SlabRow& row : rows) row.slots.resize(size_t(SlabRow::kKinds) * size_t(dataX));
     for (std::vector<uint32_t>& start : handStart) start.resize(2 * size_t(dataY));
+    columns.resize(size_t(dataX));
 }
 
 void slabCopySlice(const uint16_t* samples, int dataX, int dataY, int threshold, uint16_t* copy, uint64_t* bits)

@@ -18,7 +18,7 @@
 #include "cpu_xcreate.h"
 
 // A weld slot on a slab's first or last slice with the slab-local vertex it
-// holds. key = (row × dataX + column) << 2 | kind (1 x-edge, 2 y-edge, 3 sample).
+// holds. key = (row * dataX + column) << 2 | kind (1 x-edge, 2 y-edge, 3 sample).
 struct SlabSeamPoint {
     uint32_t key;
     float coord;  // x for an x-edge point, y for a y-edge point, else 0
@@ -36,9 +36,9 @@ struct SlabRowSlot {
 
 struct SlabRow {
     static constexpr int kKinds = 7;
-    std::vector<SlabRowSlot> slots;  // kind-major: slots[kind × dataX + column]
+    std::vector<SlabRowSlot> slots;  // kind-major: slots[kind * dataX + column]
     uint32_t stamp = 0;
-    std::vector<uint32_t> upperWritten;  // upper-slice slots written, as kind × dataX + column
+    std::vector<uint32_t> upperWritten;  // upper-slice slots written, as column << 3 | kind
 };
 
 // Working memory of one thread, reused from slab to slab.
@@ -47,10 +47,12 @@ struct SlabScratch {
 
     SlabRow rows[2];  // cell row r lives in rows[r & 1]
     uint32_t nextStamp = 1;
-    // Upper-slice slots a pair hands on, row by row from the last row; the
-    // slots of row r start at handStart[r]. One set is read while the next is made.
+    // Upper-slice slots a pair hands on, row by row from the last row; those
+    // of row r are [handStart[2r], handStart[2r + 1]). One set is read while
+    // the next is made.
     std::vector<SlabSeamPoint> handed[2];
     std::vector<uint32_t> handStart[2];
+    std::vector<int> columns;  // cubes of the current row to march
     // Output per pair of the thread's last slab, to reserve the next one's.
     size_t pairVertices = 0;
     size_t pairTriangles = 0;

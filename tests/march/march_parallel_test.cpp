@@ -11,6 +11,7 @@
 #include "cpu_xcreate.h"
 #include "march_fixtures.h"
 #include "march_reference.h"
+#include "march_slab.h"
 #include "meshtools_fixtures.h"
 
 namespace {
@@ -197,6 +198,44 @@ TEST(MarchSlabsStream, ANewHeadOrARefusedSliceLeavesTheRunConsistent)
     step.process(end);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(endOf(end), single);
+}
+
+// One slab straight through the kernel; the row stamps of its thread's scratch
+// start at `stamp`.
+SlabOutput marchOneSlab(const TestVolume& v, int thresh, uint32_t stamp)
+{
+    const size_t cells = size_t(v.width) * v.height;
+    const int threshold = static_cast<int>(32768.0f + static_cast<float>(thresh));
+    std::vector<std::vector<uint16_t>> copies(size_t(v.depth), std::vector<uint16_t>(cells));
+    std::vector<std::vector<uint64_t>> bits(size_t(v.depth), std::vector<uint64_t>(slabWordsPerRow(v.width) * v.height));
+    std::vector<const uint16_t*> slices;
+    std::vector<const uint64_t*> sliceBits;
+    for (int z = 0; z < v.depth; ++z) {
+        slabCopySlice(v.samples.data() + size_t(z) * cells, v.width, v.height, threshold, copies[size_t(z)].data(),
+                      bits[size_t(z)].data());
+        slices.push_back(copies[size_t(z)].data());
+        sliceBits.push_back(bits[size_t(z)].data());
+    }
+    SlabScratch scratch(v.width, v.height);
+    scratch.nextStamp = stamp;
+    SlabOutput out;
+    marchSlab({slices.data(), sliceBits.data(), v.depth - 1, v.width, v.height, threshold, 1, false}, scratch, out);
+    return out;
+}
+
+// Row stamps that run out mid-slab start again between two pairs, never while a row is live.
+TEST(MarchSlabKernel, RowStampsRunningOutChangeNothing)
+{
+    const TestVolume v = blob(23, 17, 9);
+    const SlabOutput fresh = marchOneSlab(v, 150, 1);
+    const SlabOutput wrapped = marchOneSlab(v, 150, UINT32_MAX - 40);
+    ASSERT_FALSE(fresh.triangles.empty());
+    ASSERT_EQ(wrapped.vertices.size(), fresh.vertices.size());
+    EXPECT_EQ(std::memcmp(wrapped.vertices.data(), fresh.vertices.data(), fresh.vertices.size() * sizeof(MarchVertex)), 0);
+    ASSERT_EQ(wrapped.triangles.size(), fresh.triangles.size());
+    EXPECT_EQ(std::memcmp(wrapped.triangles.data(), fresh.triangles.data(),
+                          fresh.triangles.size() * sizeof(MarchTriangle)),
+              0);
 }
 
 }  // namespace
