@@ -111,7 +111,6 @@ private:
     std::vector<uint8_t> nextMask;
     std::vector<std::vector<RingSlots>> ringSlots;  // per band, beside triRing
     std::vector<std::vector<uint8_t>> columnCodes;  // per band
-    const MarchEngine engine;
     std::unique_ptr<BandWorkers> workers;
     std::unique_ptr<SlabPipeline> slabs;
 };

@@ -70,7 +70,7 @@ int marchReductionFactor(int vertexCount, int vertexLimit)
     return static_cast<int>(static_cast<double>(ratio) + 0.4);
 }
 
-CpuXCreate::CpuXCreate(MarchEngine engine_, int threads, int slabPairs) : engine(engine_)
+CpuXCreate::CpuXCreate(MarchEngine engine, int threads, int slabPairs)
 {
     const int count = threads > 0 ? threads : workerThreads();
     if (engine == MarchEngine::Slabs) {

@@ -2,7 +2,7 @@
 // threads while the slices still arrive, then joins the slabs into one mesh
 // numbered exactly as one sequential weld numbers it.
 //
-// Why the join is exact: a slab welds its pairs in order with a cache of its
+// Why the join is exact: a slab welds its pairs in order with slots of its
 // own, so inside the slab every weld decision is the sequential one, except on
 // its first slice, whose points only the slab before can have written (its last
 // pair alone produces that z). Each vertex the slab made there in a slot it had
@@ -10,7 +10,9 @@
 // slice; where that slot holds the same point the sequential weld would have
 // matched it, and the slab's vertex becomes that one. All other vertices are new
 // in both, in the same order, so the vertices are the slabs' new ones
-// concatenated, and the triangles the slabs' triangles concatenated and renumbered.
+// concatenated, and the triangles the slabs' triangles concatenated and
+// renumbered. Renumbering keeps distinct vertices distinct, so every slab drops
+// the collapsed triangles the sequential weld drops, and no others.
 #pragma once
 
 #include <condition_variable>
