@@ -140,14 +140,13 @@ void SlabPipeline::start(int dataX, int dataY, int threshold, int firstZ)
         helpUntil([&] { return lowestUndone_ == slabs_.size(); });
     } catch (...) {
     }
+    dropSlabs();
     if (dataX != dataX_ || dataY != dataY_) {
+        std::lock_guard<std::mutex> lock(mutex_);
         freeScratch_.clear();
         scratch_.clear();
         window_.clear();
     }
-    slabs_.clear();
-    slabDone_.clear();
-    slabsClaimed_ = lowestUndone_ = 0;
     slicesIn_ = 0;
     triangleTotal_ = 0;
     dataX_ = dataX;
@@ -295,6 +294,12 @@ void SlabPipeline::writeTriangles(int* out)
         }
         std::vector<MarchTriangle>().swap(slab.out.triangles);
     });
+    dropSlabs();
+}
+
+void SlabPipeline::dropSlabs()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
     slabs_.clear();
     slabDone_.clear();
     slabsClaimed_ = lowestUndone_ = 0;

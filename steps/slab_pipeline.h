@@ -71,6 +71,7 @@ private:
     void parallel(int count, const std::function<void(int)>& job);
     void addSlab(int firstPair, int pairs);
     void markDone(size_t slab);  // with the lock held
+    void dropSlabs();  // none running
     void joinSeam(int slab);
     void marchOne(Slab& slab, SlabScratch& scratch) const;
 
