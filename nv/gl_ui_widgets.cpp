@@ -113,8 +113,13 @@ void GLUIPainter::drawComboOptions(const Rect& r, int numOptions, const char* op
     if (overlayList) glDeleteLists(overlayList, 1);
     overlayList = glGenLists(1);
     if (overlayList == 0) return;
-    glNewList(overlayList, GL_COMPILE);
+    // What the frame gathered so far is drawn now. The list records only the
+    // draw of its own batch: new text goes into the atlas before it.
+    batch.draw();
     drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
+    batch.uploadText();
+    glNewList(overlayList, GL_COMPILE);
+    batch.draw();
     glEndList();
 }
 
@@ -153,6 +158,7 @@ void GLUIPainter::drawTextureView(const Rect& r, int texture, const Rect& rt, co
     const float s1 = (zoomRect.x + zoomRect.w) / w;
     const float t0 = zoomRect.y / h;
     const float t1 = (zoomRect.y + zoomRect.h) / h;
+    batch.draw();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
