@@ -11,30 +11,6 @@ const char* const kBatchAttributeNames[kBatchAttributeCount] = {"position", "coo
 
 namespace {
 
-// Binds the text atlas on texture unit 0 and gives the unit and its binding
-// back afterwards.
-class AtlasBinding {
-public:
-    explicit AtlasBinding(unsigned texture)
-    {
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit_);
-        if (unit_ != GL_TEXTURE0) glActiveTexture(GL_TEXTURE0);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_);
-        glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    ~AtlasBinding()
-    {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound_));
-        if (unit_ != GL_TEXTURE0) glActiveTexture(static_cast<GLenum>(unit_));
-    }
-    AtlasBinding(const AtlasBinding&) = delete;
-    AtlasBinding& operator=(const AtlasBinding&) = delete;
-
-private:
-    GLint unit_ = GL_TEXTURE0;
-    GLint bound_ = 0;
-};
-
 void set4(float* to, float a, float b, float c, float d)
 {
     to[0] = a;
@@ -144,17 +120,36 @@ void GLUIBatch::addText(int x, int y, const unsigned char* bytes, int n, const f
     }
 }
 
+void GLUIBatch::beginFrame(const Rect& frameWindow)
+{
+    window = frameWindow;
+    framed_ = active();
+    if (!framed_) return;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &callerUnit_);
+    if (callerUnit_ != GL_TEXTURE0) glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &callerTexture_);
+}
+
+void GLUIBatch::endFrame()
+{
+    draw();
+    if (!framed_) return;
+    framed_ = false;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(callerTexture_));
+    if (callerUnit_ != GL_TEXTURE0) glActiveTexture(static_cast<GLenum>(callerUnit_));
+}
+
 void GLUIBatch::uploadText()
 {
     if (!text.hasNewPixels()) return;
-    const AtlasBinding binding(text.texture);
+    glBindTexture(GL_TEXTURE_2D, text.texture);
     text.uploadNewPixels();
 }
 
 void GLUIBatch::draw()
 {
     if (vertices.empty()) return;
-    const AtlasBinding binding(text.texture);
+    glBindTexture(GL_TEXTURE_2D, text.texture);
     text.uploadNewPixels();
     glUseProgram(program);
     // Vertex arrays and the array buffer binding come back with the client attributes.

@@ -56,6 +56,11 @@ public:
     std::vector<BatchVertex> vertices;
 
     bool active() const { return enabled && program != 0 && text.texture != 0; }
+    // Frame bracket: texture unit 0 is the active unit during the frame and
+    // its 2-D texture binding is the batch's to change; endFrame draws what
+    // is left and gives both back.
+    void beginFrame(const Rect& frameWindow);
+    void endFrame();
     // The strip's triangles in the order GL takes them from a strip.
     void addStrip(const StripVertex* v, int n, const ShapeStyle& style);
     // The part of a rounded rectangle that lies in r, with the distance
@@ -65,9 +70,15 @@ public:
     void addText(int x, int y, const unsigned char* bytes, int n, const float color[4]);
     // Puts the text composed since the last upload into the atlas texture.
     void uploadText();
-    // Draws what was gathered and empties the batch; GL state as found,
-    // but for the program, which is 0 after it as after every shape.
+    // Draws what was gathered and empties the batch: binds the text atlas on
+    // unit 0, and leaves program 0 as every shape does; also while a display
+    // list is being recorded.
     void draw();
+
+private:
+    bool framed_ = false;
+    int callerUnit_ = 0;
+    int callerTexture_ = 0;
 };
 
 }  // namespace nv

@@ -114,7 +114,7 @@ GLUIPainter::GLUIPainter()
 void GLUIPainter::begin(const Rect& window)
 {
     createGLResources(*this);
-    batch.window = window;
+    batch.beginFrame(window);
     glCallList(beginStateList);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -130,6 +130,7 @@ void GLUIPainter::end()
         glDeleteLists(overlayList, 1);
         overlayList = 0;
     }
+    batch.endFrame();
     glCallList(endStateList);
 }
 

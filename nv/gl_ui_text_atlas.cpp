@@ -24,6 +24,8 @@ void TextAtlas::create()
     slots_.assign(kSlots, Slot{0, 0, -1, TextRun{}});
     keys_.reserve(kKeyBytes);
     pixels_.assign(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -32,6 +34,7 @@ void TextAtlas::create()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, kWidth, kHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     texture = name;
     clear();
 }
