@@ -39,21 +39,6 @@ GlyphWidths readWidths()
     return g;
 }
 
-}  // namespace
-
-const GlyphWidths& helvetica12Widths()
-{
-    static const GlyphWidths widths = readWidths();
-    return widths;
-}
-
-bool rasterPositionValid(const Rect& window, int x, int y)
-{
-    return x >= window.x && x <= window.w && y >= window.y && y <= window.h;
-}
-
-namespace {
-
 // One line of n bytes as text runs of the frame batch from the raster
 // position (x, y).
 void batchLine(GLUIBatch& batch, int x, int y, const char* s, int n, const float color[4])
@@ -77,6 +62,17 @@ void listLine(int x, int y, const char* s, int n)
 }
 
 }  // namespace
+
+const GlyphWidths& helvetica12Widths()
+{
+    static const GlyphWidths widths = readWidths();
+    return widths;
+}
+
+bool rasterPositionValid(const Rect& window, int x, int y)
+{
+    return x >= window.x && x <= window.w && y >= window.y && y <= window.h;
+}
 
 void drawText(GLUIPainter& p, int x, int y, const char* text, int nbLines, const float color[4])
 {

@@ -179,9 +179,9 @@ TEST_F(TextPixels, BatchedTextIsGlutsBitmapText)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// Without the overlay: the display list replays before the driver has drawn
-// the glyphs it still holds, so glyphs drawn after the list was recorded
-// can come out over it.
+// Without the overlay: under Mesa, bitmaps drawn after the overlay list was
+// recorded can still be waiting in the driver when the list replays, and
+// come out over it.
 TEST_F(TextPixels, GlyphListsDrawTheSameText)
 {
     painter.batch.enabled = false;
