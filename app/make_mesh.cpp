@@ -2,8 +2,7 @@
 // a loaded mesh file, and frame the view on the result.
 #include <GL/freeglut.h>
 
-#include <cstdint>
-
+#include "mesh_budget.h"
 #include "mess_box.h"
 #include "mesh_prepare.h"
 #include "trace.h"
@@ -12,8 +11,6 @@
 #include "window_calls.h"
 
 namespace {
-
-constexpr int64_t kMeshBudget = 150000000;
 
 // The progress box and the wait cursor for the life of one command, also when
 // the command fails half-way.
@@ -41,21 +38,6 @@ float largest(const float v[3])
     return d;
 }
 
-void marchWithinBudget(ImageStorage* imageSt)
-{
-    int ReduceFactor = 1;
-    for (;;) {
-        imageSt->marchMesh(ReduceFactor);
-        const int64_t size = static_cast<int64_t>(imageSt->Result.calcStoreSize());
-        if (size <= kMeshBudget) break;
-        TRACE(imageSt->Result.calcStoreSize());
-        MessText("Mesh too big");
-        ReduceFactor =
-            static_cast<int>(static_cast<double>(size * ReduceFactor) / static_cast<double>(kMeshBudget) + 1);
-        TRACE(ReduceFactor);
-    }
-}
-
 void makeFromVolume(Viewer& viewer)
 {
     ImageStorage& image = *viewer.imageSt;
@@ -69,7 +51,7 @@ void makeFromVolume(Viewer& viewer)
     } else {
         image.halfRange = image.sliceCount();
     }
-    marchWithinBudget(&image);
+    marchWithinBudget(image);
     store.root = image.Result;
     prepareMeshes(store, false, false, true);
     if (!sphereView) {

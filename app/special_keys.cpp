@@ -24,7 +24,7 @@ unsigned char specialKeyMap(int key)
     return kTable.codes[key - 1];
 }
 
-bool isModifierKeyCode(int key) { return key >= 112 && key <= 117; }
+bool isDroppedSpecialKey(int key) { return specialKeyMap(key) == 0; }
 
 int widgetModifiers(int mod)
 {

@@ -9,6 +9,8 @@ unsigned char specialKeyMap(int key);
 // ModShift, ModCtrl, ModAlt.
 int widgetModifiers(int mod);
 
-// freeglut on X11 reports Shift, Ctrl and Alt themselves as special keys;
-// these are dropped before any event is built.
-bool isModifierKeyCode(int key);
+// A special key without a widget key is dropped before any event is built.
+// freeglut on X11 reports Num Lock (109), Begin (110), Delete (111), Shift,
+// Ctrl, Alt (112..117) and Super (118, 119) as special keys; passed on they
+// would reach the widgets as key 0.
+bool isDroppedSpecialKey(int key);

@@ -28,7 +28,7 @@ void keyboardCallback(unsigned char key, int x, int y)
 
 void specialCallback(int key, int x, int y)
 {
-    if (isModifierKeyCode(key)) return;
+    if (isDroppedSpecialKey(key)) return;
     varRef event = specialKeyEvent(key, x, y, glutGetModifiers());
     processEvent(event);
 }

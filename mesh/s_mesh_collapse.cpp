@@ -59,6 +59,8 @@ int sMesh::collapseMarked()
                 if (c == target) hadTarget = true;
                 if (c == int(v)) c = target;
             }
+            // A surviving triangle got the moved corner: its normal is made anew
+            // so that a later marking pass sees its current shape, not a stale one.
             if (hadTarget)
                 t.deleted = true;
             else

@@ -50,6 +50,8 @@ int applyKeys(UIContext& ui, char* text, int n, int maxLength)
                 --n;
                 --caret;
             }
+        } else if (key == 0) {
+            // Ctrl+Space and unmapped keys arrive as 0: a NUL would cut the text.
         } else if (n < maxLength) {
             std::memmove(text + caret + 1, text + caret, static_cast<size_t>(n - caret));
             text[caret++] = static_cast<char>(key);

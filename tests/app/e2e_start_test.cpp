@@ -24,11 +24,20 @@ TEST_F(StartRun, OutWritesTheSeriesFileAndExitsWithoutTheViewerWindow)
     const dicomfx::Phantom p = e2eHead();
     dicomfx::writePhantomSeries(dir, p);
     const std::string file = work / "head.vms";
+    session.watchTopLevel();
     auto app = start({"-in", dir, "-out", file});
     const std::optional<int> status = app->waitExit(kStartSeconds);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(app->out().find("TRY?"), std::string::npos);  // ended before the callbacks
+    // Only the 10 x 10 window that carries the GL context was made and shown;
+    // the conversion ended before the viewer's 1024 x 900 was asked for.
+    const XSession::TopLevelActivity windows = session.topLevelActivity();
+    EXPECT_EQ(windows.created, 1);
+    EXPECT_LE(windows.mapped, 1);
+    EXPECT_EQ(windows.widest, 10);
+    EXPECT_EQ(windows.tallest, 10);
+    EXPECT_FALSE(session.windowShown("glutFrame", 10, 10));  // gone with the process
 
     testGpuContext();
     ImageStorage image;
@@ -44,8 +53,15 @@ TEST_F(StartRun, SeriesFileOpensWithTheStartLevel)
     const std::string file = work / "head.vms";
     ASSERT_EQ(start({"-in", dir, "-out", file})->waitExit(kStartSeconds), std::optional<int>(0));
 
+    session.watchTopLevel();
     auto app = start({"-in", file, "-l", "300", "-p", "1"});
     ASSERT_TRUE(windowUp());
+    // The same watch as in the conversion sees the viewer's window.
+    const XSession::TopLevelActivity windows = session.topLevelActivity();
+    EXPECT_EQ(windows.created, 1);
+    EXPECT_GE(windows.mapped, 1);
+    EXPECT_EQ(windows.widest, 1024);
+    EXPECT_EQ(windows.tallest, 900);
     bool ok = false;
     const Screenshot shot =
         grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, coloured) > 10000; }, &ok);

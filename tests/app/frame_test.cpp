@@ -115,4 +115,90 @@ TEST_F(Frame, TheSlicePanelIsDrawnBehindOrInFront)
     EXPECT_TRUE(isColour(readPixel(512, 450), 255, 255, 255));
 }
 
+// ------------------------------------------------------------ sphere view
+
+bool white(const Rgb& p) { return p[0] >= 250 && p[1] >= 250 && p[2] >= 250; }
+bool grey(const Rgb& p) { return p[0] > 100 && p[0] < 160 && p[1] == p[0] && p[2] == p[0]; }
+bool black(const Rgb& p) { return p[0] < 20 && p[1] < 20 && p[2] < 20; }
+
+struct SphereCase {
+    const char* name;
+    nv::quaternion rotation;
+    int sphereMode;
+    bool (*left)(const Rgb&);   // 50 pixels left of the centre
+    bool (*right)(const Rgb&);  // 50 pixels right of it
+};
+
+// A cube whose lower-x half is white and upper-x half grey, seen through the
+// sphere view at its centre. The axial square carries the full camera
+// rotation and samples with the identity; the other modes face the viewer and
+// sample with the inverse rotation, so both show the volume turned as the
+// meshes are.
+TEST_F(Frame, TheSphereViewTurnsWithTheCamera)
+{
+    TestSeries s;
+    s.width = s.height = s.slices = 16;
+    s.rfov = 160;
+    s.thick = 10;
+    s.value = [](int x, int, int) { return x < 8 ? 1000 : 0; };
+    loadVolume(s);
+    ImageStorage& image = *v().imageSt;
+    image.show2D = false;
+    image.window = 2000;
+    image.level = 0;
+    image.setRadius(60);  // about 104 pixels at the start dolly
+    image.loadTexture();
+    ASSERT_TRUE(image.isTextureValid());
+
+    const float h = 0.70710678f;
+    const SphereCase cases[] = {
+        {"unturned, axial square", {0, 0, 0, 1}, 0, white, grey},
+        {"unturned, slice disk", {0, 0, 0, 1}, 1, white, grey},
+        {"half a turn about y, axial square", {0, 1, 0, 0}, 0, grey, white},
+        {"half a turn about y, slice disk", {0, 1, 0, 0}, 1, grey, white},
+        {"half a turn about y, maximum", {0, 1, 0, 0}, 2, grey, white},
+        {"a quarter turn about x, axial square edge-on", {h, 0, 0, h}, 0, black, black},
+        {"a quarter turn about x, slice disk", {h, 0, 0, h}, 1, white, grey},
+    };
+    for (const SphereCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        straightCamera();
+        v().examine.examineManipulator.rotation = c.rotation;
+        v().sphereMode = c.sphereMode;
+        frame();
+        EXPECT_TRUE(c.left(readPixel(512 - 50, 450 + 20)));
+        EXPECT_TRUE(c.right(readPixel(512 + 50, 450 + 20)));
+        EXPECT_TRUE(black(readPixel(512, 450 + 150)));  // beyond the radius
+    }
+}
+
+// ------------------------------------------------------------ face culling
+
+struct CullCase {
+    int cullMode;
+    bool halfTransparent;
+    bool turned;  // the square shows its back
+    bool shown;
+};
+
+TEST_F(Frame, CullModeHidesFrontOrBackFacesUnlessHalfTransparent)
+{
+    loadSquares({{{0, 0, 0}, 100}});
+    const CullCase cases[] = {
+        {0, false, false, true}, {1, false, false, false}, {2, false, false, true},
+        {0, false, true, true},  {1, false, true, true},   {2, false, true, false},
+        {1, true, false, true},  {2, true, true, true},
+    };
+    for (const CullCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cull " << c.cullMode << " transparent " << c.halfTransparent
+                                        << " turned " << c.turned);
+        straightCamera();
+        if (c.turned) v().examine.examineManipulator.rotation = {0, 1, 0, 0};
+        v().cullMode = c.cullMode;
+        v().halfTransparent = c.halfTransparent;
+        frame();
+        EXPECT_EQ(!isColour(readPixel(512, 450), 0, 0, 0), c.shown);
+    }
+}
+
 }  // namespace

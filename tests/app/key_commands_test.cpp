@@ -128,10 +128,20 @@ TEST_F(KeyCommands, MarkersAddSwitchAndCentre)
 
 TEST_F(KeyCommands, SyncCenterFollowsMarkerSwitches)
 {
-    v().markers = {{0, 0, 0}, {7, 8, 9}, {1, 1, 1}};
+    v().markers = {{4, 5, 6}, {7, 8, 9}, {1, 1, 1}};
     v().currentMarker = 1;
-    key('s');
+    v().center[0] = v().center[1] = v().center[2] = -3;
+    key('s');  // switched on: the centre jumps to marker 0
     EXPECT_TRUE(v().syncCenter);
+    EXPECT_FLOAT_EQ(v().center[0], 4);
+    EXPECT_FLOAT_EQ(v().center[1], 5);
+    EXPECT_FLOAT_EQ(v().center[2], 6);
+    v().markers[0] = {2, 2, 2};
+    key('s');  // switched off: the centre stays
+    EXPECT_FALSE(v().syncCenter);
+    EXPECT_FLOAT_EQ(v().center[0], 4);
+    key('s');
+    EXPECT_FLOAT_EQ(v().center[0], 2);
     key('a');
     EXPECT_FLOAT_EQ(v().center[0], 7);
     EXPECT_FLOAT_EQ(v().center[1], 8);

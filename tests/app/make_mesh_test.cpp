@@ -2,6 +2,12 @@
 // no-volume branches, and the progress box around it all.
 #include <GL/freeglut.h>
 
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mesh_budget.h"
 #include "meshfiles_fixtures.h"
 #include "mess_box.h"
 #include "viewer_commands.h"
@@ -76,6 +82,87 @@ TEST_F(MakeMesh, WithTheSphereViewOnMarchesTheSlabAndKeepsTheView)
     image.slabSlices = 7;
     makeMesh(v());
     EXPECT_EQ(image.halfRange, 3);
+}
+
+// A rod along the slices: fewer slices give a shorter, smaller surface.
+TestSeries rodSeries()
+{
+    TestSeries s;
+    s.width = 10;
+    s.height = 10;
+    s.slices = 24;
+    s.rfov = 10;
+    s.value = [](int x, int y, int z) { return x > 2 && x < 7 && y > 2 && y < 7 && z > 0 && z < 23 ? 500 : -1000; };
+    return s;
+}
+
+// The box's texts in order, each once while it stays.
+std::vector<std::string> boxTexts;
+void recordText(MessBox& box)
+{
+    if (boxTexts.empty() || boxTexts.back() != box.text) boxTexts.push_back(box.text);
+}
+
+struct BudgetCase {
+    const char* name;
+    int sizeAt;           // the budget is the stored size at this reduction ...
+    int below;            // ... less this many bytes
+    std::vector<int> factors;  // reductions marched, in order
+};
+
+TEST_F(MakeMesh, TheBudgetLoopMarchesAgainWithTheReductionEstimatedFromTheSize)
+{
+    loadVolume(rodSeries());
+    ImageStorage& image = *v().imageSt;
+    image.level = 0;
+    image.halfRange = image.sliceCount();
+    std::vector<int64_t> sizes(9);
+    for (int f = 1; f <= 8; ++f) {
+        CapturedStream out(std::cout);
+        image.marchMesh(f);
+        sizes[size_t(f)] = static_cast<int64_t>(image.Result.calcStoreSize());
+    }
+    // About 1 / reduction: 13920, 6840, 4536, 3384, 2808, 2232, 2232, 1656.
+    ASSERT_GT(sizes[1], sizes[2]);
+
+    const BudgetCase cases[] = {
+        {"exactly the budget is accepted", 1, 0, {1}},
+        {"one byte over: half the slices", 1, 1, {1, 2}},
+        {"size x 1 / budget + 1 = 3", 2, 1, {1, 3}},
+        // Reductions 6 and 7 give the same rod: the march at 7 is still too big
+        // and its own size asks for 8.
+        {"a second march still too big", 7, 1, {1, 7, 8}},
+    };
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t budget = sizes[size_t(c.sizeAt)] - c.below;
+        boxTexts.clear();
+        MessOpen(recordText);
+        CapturedStream out(std::cout);
+        const int factor = marchWithinBudget(image, budget);
+        MessDestroy();
+
+        EXPECT_EQ(factor, c.factors.back());
+        EXPECT_EQ(static_cast<int64_t>(image.Result.calcStoreSize()), sizes[size_t(factor)]);
+        std::vector<std::string> traces, expectedTraces;
+        std::vector<std::string> expectedTexts{"March Mesh"};
+        for (size_t i = 0; i + 1 < c.factors.size(); ++i) {
+            std::ostringstream size, next;
+            size << std::setw(15) << sizes[size_t(c.factors[i])] << " imageSt->Result.calcStoreSize()";
+            next << std::setw(15) << c.factors[i + 1] << " ReduceFactor";
+            expectedTraces.push_back(size.str());
+            expectedTraces.push_back(next.str());
+            expectedTexts.push_back("Mesh too big");
+            expectedTexts.push_back("March Mesh");
+        }
+        std::istringstream lines(out.text());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("ReduceFactor") != std::string::npos || line.find("calcStoreSize") != std::string::npos)
+                traces.push_back(line);
+        EXPECT_EQ(traces, expectedTraces);
+        EXPECT_EQ(boxTexts, expectedTexts);
+    }
+    EXPECT_EQ(kMeshBudget, 150000000);
 }
 
 TEST_F(MakeMesh, MakingAgainReplacesTheMeshes)

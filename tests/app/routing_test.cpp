@@ -64,9 +64,9 @@ TEST(EventRecords, SpecialKeyMap)
     EXPECT_EQ(specialKeyMap(103), nv::KeyDown);
     EXPECT_EQ(specialKeyMap(108), nv::KeyInsert);
     for (int k : {0, 13, 99, 109, 112, 114, 117, -5, 1000}) EXPECT_EQ(specialKeyMap(k), 0) << k;
-    for (int k = 112; k <= 117; ++k) EXPECT_TRUE(isModifierKeyCode(k));
-    EXPECT_FALSE(isModifierKeyCode(108));
-    EXPECT_FALSE(isModifierKeyCode(118));
+    for (int k = 109; k <= 119; ++k) EXPECT_TRUE(isDroppedSpecialKey(k)) << k;
+    EXPECT_FALSE(isDroppedSpecialKey(108));
+    EXPECT_FALSE(isDroppedSpecialKey(1));
     EXPECT_EQ(widgetModifiers(1), nv::ModShift);
     EXPECT_EQ(widgetModifiers(2), nv::ModCtrl);
     EXPECT_EQ(widgetModifiers(4), nv::ModAlt);
@@ -178,6 +178,46 @@ TEST_F(DialogRouting, EveryEventGoesToTheOpenDialog)
     EXPECT_EQ(callLog().redisplays, 3);
     EXPECT_NE(dirDialog, nullptr);
     EXPECT_NE(out.text().find("\nCurrent="), std::string::npos);
+}
+
+// freeglut's special codes as the callback gets them: those without a widget
+// key build no event, so neither the dialog's widgets nor the viewer see them.
+TEST_F(DialogRouting, SpecialKeysWithoutAWidgetKeyAreDroppedByTheCallback)
+{
+    const struct {
+        int code;
+        const char* name;
+        unsigned char widgetKey;  // 0: dropped
+    } cases[] = {
+        {1, "F1", nv::KeyF1},         {12, "F12", nv::KeyF12},          {100, "Left", nv::KeyLeft},
+        {103, "Down", nv::KeyDown},   {108, "Insert", nv::KeyInsert},   {109, "Num_Lock", 0},
+        {110, "Begin", 0},            {111, "Delete", 0},               {112, "Shift_L", 0},
+        {114, "Control_L", 0},        {117, "Alt_R", 0},                {118, "Super_L", 0},
+        {119, "Super_R", 0},          {0, "none", 0},                   {13, "unused", 0},
+        {99, "unused", 0},            {120, "beyond", 0},
+    };
+    CapturedStream out(std::cout);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDialog();
+        callLog().redisplays = 0;
+        specialCallback(c.code, 10, 10);
+        if (c.widgetKey) {
+            ASSERT_EQ(dirDialog->ui.keyCount, 1);
+            EXPECT_EQ(dirDialog->ui.keyBuffer[0], c.widgetKey);
+            EXPECT_EQ(callLog().redisplays, 1);
+        } else {
+            EXPECT_EQ(dirDialog->ui.keyCount, 0);
+            EXPECT_EQ(callLog().redisplays, 0);
+        }
+        delete dirDialog;
+        dirDialog = nullptr;
+
+        // Without the dialog: a dropped key leaves even the help on the screen.
+        v().showHelp = true;
+        specialCallback(c.code, 10, 10);
+        EXPECT_EQ(v().showHelp, c.code == 1 || !c.widgetKey);
+    }
 }
 
 TEST_F(DialogRouting, CancelEmptiesTheInputAndKeepsWhatIsLoaded)

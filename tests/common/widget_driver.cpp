@@ -44,7 +44,8 @@ namespace {
 
 bool isWidget(PaintOp op)
 {
-    return op == PaintOp::Label || op == PaintOp::Button || op == PaintOp::CheckButton || op == PaintOp::ListBox;
+    return op == PaintOp::Label || op == PaintOp::Button || op == PaintOp::CheckButton || op == PaintOp::ListBox ||
+           op == PaintOp::LineEdit;
 }
 
 }  // namespace

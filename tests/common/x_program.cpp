@@ -192,6 +192,35 @@ bool XSession::windowShown(const char* name, int w, int h)
     return XGetWindowAttributes(d, window, &a) && a.width == w && a.height == h;
 }
 
+void XSession::watchTopLevel()
+{
+    Display* d = asDisplay(display_);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    sync();
+    activity_ = {};
+}
+
+XSession::TopLevelActivity XSession::topLevelActivity()
+{
+    Display* d = asDisplay(display_);
+    sync();
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == CreateNotify) {
+            ++activity_.created;
+            activity_.widest = std::max(activity_.widest, e.xcreatewindow.width);
+            activity_.tallest = std::max(activity_.tallest, e.xcreatewindow.height);
+        }
+        if (e.type == ConfigureNotify) {
+            activity_.widest = std::max(activity_.widest, e.xconfigure.width);
+            activity_.tallest = std::max(activity_.tallest, e.xconfigure.height);
+        }
+        if (e.type == MapNotify) ++activity_.mapped;
+    }
+    return activity_;
+}
+
 Screenshot XSession::grab(int w, int h)
 {
     Display* d = asDisplay(display_);

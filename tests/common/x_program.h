@@ -77,6 +77,17 @@ public:
 
     // True once a mapped top-level window of that name has the size w x h.
     bool windowShown(const char* name, int w, int h);
+    // Top-level windows created and mapped on the server since watchTopLevel,
+    // and the largest width and height any of them had, taken from the
+    // server's notifications, so short-lived windows count too.
+    struct TopLevelActivity {
+        int created = 0;
+        int mapped = 0;
+        int widest = 0;
+        int tallest = 0;
+    };
+    void watchTopLevel();
+    TopLevelActivity topLevelActivity();
     Screenshot grab(int w, int h);
 
     void moveTo(int x, int y);
@@ -90,6 +101,7 @@ public:
 
 private:
     void* display_ = nullptr;
+    TopLevelActivity activity_;
 };
 
 // The built program's path and the folder screenshots go to.

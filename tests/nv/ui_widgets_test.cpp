@@ -192,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {nv::KeyF1, nv::KeyUp, nv::KeyDown, nv::KeyPageUp, nv::KeyPageDown, nv::KeyF12}, "abc", 0},
         KeyCase{"InsertKeyDoesNothing", "abc", 8, {nv::KeyInsert}, "abc", 1},
         KeyCase{"CodesAboveTheKeysMoveLeft", "abc", 100, {0x95, 0xFF}, "abc", 1},
+        KeyCase{"KeyZeroIsNeverInserted", "abc", 8, {0, 'X', 0}, "aXbc", 2},
         KeyCase{"ReturnEndsEditingAndDropsTheRest", "abc", 100, {'d', 13, 'e'}, "abcd", -1}),
     [](const testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 

@@ -2,6 +2,7 @@
 // and the open-directory dialog with real X input. Where to click and what a
 // widget's text looks like come from the same passes run here on a copy of
 // the program's state (see panel_mirror.h).
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -82,20 +83,39 @@ protected:
         return ok;
     }
 
+    // "File", then "Open Dicom Dir"; false when a step did not show.
+    bool openDialog(ViewerCopy& copy)
+    {
+        if (!waitFor(copy.panel.widget("File"))) return false;
+        click(copy.panel.target("File"));
+        copy.v.openMenu = MenuFile;
+        if (!waitFor(copy.panel.widget("Open Dicom Dir"))) return false;
+        click(copy.panel.target("Open Dicom Dir"));
+        copy.v.openMenu = MenuNone;
+        return true;
+    }
+
     Screenshot last;
 };
+
+// The head phantom at half the resolution: 64 x 64 x 32.
+dicomfx::Phantom smallHead()
+{
+    dicomfx::Phantom p = e2eHead();
+    p.rows = p.cols = 64;
+    p.slices = 32;
+    p.spacing = 3.6;
+    p.step[2] = -6.25;
+    return p;
+}
 
 TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
 {
     // Two series of a head in work/studies/phantom.
     const std::string dir = work / "studies/phantom";
     dicomfx::Phantom big = e2eHead();
-    dicomfx::Phantom small = big;
+    dicomfx::Phantom small = smallHead();
     small.seriesNumber = 2;
-    small.rows = small.cols = 64;
-    small.slices = 32;
-    small.spacing = 3.6;
-    small.step[2] = -6.25;
     small.namePrefix = "small";
     dicomfx::writePhantomSeries(dir, big);
     dicomfx::writePhantomSeries(dir, small);
@@ -104,14 +124,7 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
     auto app = start({});
     ASSERT_TRUE(windowUp()) << app->err();
     ViewerCopy copy;
-
-    // "File", then "Open Dicom Dir".
-    ASSERT_TRUE(waitFor(copy.panel.widget("File")));
-    click(copy.panel.target("File"));
-    copy.v.openMenu = MenuFile;
-    ASSERT_TRUE(waitFor(copy.panel.widget("Open Dicom Dir")));
-    click(copy.panel.target("Open Dicom Dir"));
-    copy.v.openMenu = MenuNone;
+    ASSERT_TRUE(openDialog(copy));
 
     // The dialog lists the working directory: into "studies", then "phantom", "OK".
     {
@@ -190,6 +203,47 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
     last.save("e2e_panel_5_panel");
 
     quit(*app);
+}
+
+// Keys that reach the program as no widget key (Super_L as a special key of
+// its own, Ctrl+Space as character 0) leave the typed path whole.
+TEST_F(PanelRun, KeysWithoutAWidgetKeyLeaveTheDialogPathWhole)
+{
+    const std::string dir = work / "phantom";
+    dicomfx::writePhantomSeries(dir, smallHead());
+
+    auto app = start({});
+    ASSERT_TRUE(windowUp()) << app->err();
+    ViewerCopy copy;
+    ASSERT_TRUE(openDialog(copy));
+
+    DialogCopy dialog(work.path());
+    const std::string cwd = dialog.dialog->path;
+    ASSERT_TRUE(waitFor(dialog.pass.widget("phantom")));
+    // The caret goes into the middle of the path; then End and "/phantom".
+    // The pointer stays on the line: a key moves the widgets' cursor to the
+    // pointer, and a release seen away from the line would drop its focus.
+    click(dialog.pass.target(cwd));
+    session.tap("Super_L");
+    session.tap("space", {"Control_L"});
+    session.tap("Super_R");
+    session.tap("End");
+    for (const char* k : {"slash", "p", "h", "a", "n", "t", "o", "m"}) session.tap(k);
+    // The line shows the whole typed path (a NUL would have cut it at the caret).
+    std::snprintf(dialog.dialog->path, sizeof dialog.dialog->path, "%s", dir.c_str());
+    ASSERT_TRUE(waitFor(dialog.pass.widget(dir), false)) << app->out();
+    click(dialog.pass.target("OK"));
+
+    copy.load(dir, 1);
+    ASSERT_TRUE(waitFor(copy.panel.widget("Window : 1000"))) << app->out();
+    EXPECT_GT(last.count(124, 100, 776, 700, nonBlack), 20000) << "the slice view";
+    quit(*app);
+    // The last trace of the line (standard output is complete once it ended).
+    const std::string out = app->out();
+    const size_t typed = out.rfind(" text\n");
+    ASSERT_NE(typed, std::string::npos);
+    ASSERT_GE(typed, dir.size());
+    EXPECT_EQ(out.substr(typed - dir.size(), dir.size()), dir);
 }
 
 }  // namespace

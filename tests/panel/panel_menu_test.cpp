@@ -129,19 +129,27 @@ TEST_F(PanelMenus, OrientationPresetsReplaceOnlyTheRotation)
     EXPECT_FLOAT_EQ(camera.dolly.z, -777);
 }
 
-TEST_F(PanelMenus, MakeMeshBonesMarchesAtLevel200)
+TEST_F(PanelMenus, MakeMeshEntriesMarchAtTheirLevel)
 {
+    const struct {
+        const char* entry;
+        int level;  // the display level and iso threshold of the march
+    } cases[] = {{"Lung", -400}, {"Bones", 200}, {"Current (Enter)", 123}};
     withVolume(blockVolume());
-    panel->click("Make Mesh");
-    EXPECT_TRUE(panel->shows("Lung"));
-    EXPECT_TRUE(panel->shows("Current (Enter)"));
-    CapturedStream out(std::cout);
-    panel->click("Bones");
-    EXPECT_EQ(v().imageSt->level, 200);
-    EXPECT_EQ(v().openMenu, MenuNone);
-    ASSERT_TRUE(store().root.exists("meshes"));
-    EXPECT_GE(store().root["meshes"].rNsa().size(), 1);
-    EXPECT_FALSE(messBox);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        v().imageSt->level = 123;
+        panel->click("Make Mesh");
+        EXPECT_TRUE(panel->shows(c.entry));
+        CapturedStream out(std::cout);
+        panel->click(c.entry);
+        EXPECT_EQ(v().imageSt->level, c.level);
+        EXPECT_EQ(v().imageSt->header["thresh"].rInt(), c.level);
+        EXPECT_EQ(v().openMenu, MenuNone);
+        ASSERT_TRUE(store().root.exists("meshes"));
+        EXPECT_GE(store().root["meshes"].rNsa().size(), 1);
+        EXPECT_FALSE(messBox);
+    }
 }
 
 TEST_F(PanelMenus, MakeMeshWithoutAVolumePreparesTheStoreAndKeepsNoLevel)
