@@ -113,13 +113,19 @@ void GLUIPainter::drawComboOptions(const Rect& r, int numOptions, const char* op
     if (overlayList) glDeleteLists(overlayList, 1);
     overlayList = glGenLists(1);
     if (overlayList == 0) return;
-    // What the frame gathered so far is drawn now. The list records only the
-    // draw of its own batch: new text goes into the atlas before it.
+    // What the frame gathered so far is drawn now. Batched, the list records
+    // only the draw of its own batch: new text goes into the atlas before it.
+    const bool batched = batch.active();
     batch.draw();
-    drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
-    batch.uploadText();
+    if (batched) {
+        drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
+        batch.uploadText();
+    }
     glNewList(overlayList, GL_COMPILE);
-    batch.draw();
+    if (batched)
+        batch.draw();
+    else
+        drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
     glEndList();
 }
 

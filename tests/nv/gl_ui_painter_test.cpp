@@ -303,6 +303,28 @@ TEST_F(Overlay, ASecondListReplacesTheFirst)
     expectNear(readPixel(60, 132), over(0, clearColor()));
 }
 
+TEST_F(Overlay, BatchedOrNotTheListWithItsTextComesOutOnTop)
+{
+    const char* options[] = {"WWWWWW", "WWWWWW"};
+    const Rect list{20, 20, 80, 44};
+    for (bool batched : {true, false}) {
+        painter.batch.enabled = batched;
+        glClear(GL_COLOR_BUFFER_BIT);
+        frame([&] {
+            painter.drawComboOptions(list, 2, options, Rect{3, 3, 74, 19}, Rect{3, 3, 68, 16}, -1, -1, false, true,
+                                     0);
+            painter.drawButton(Rect{10, 10, 120, 70}, "", Rect{3, 3, 114, 64}, true, false, false, 0);
+        });
+        EXPECT_EQ(painter.overlayList, 0u);
+        expectNear(readPixel(90, 30), over(0, over(2, clearColor())));
+        int white = 0;
+        for (int y = list.y; y < list.y + list.h; ++y)
+            for (int x = list.x; x < list.x + list.w; ++x)
+                if (readPixel(x, y)[0] == 255) ++white;
+        EXPECT_GT(white, 40) << (batched ? "batched" : "unbatched");
+    }
+}
+
 // ------------------------------------------------------------ frame bracket
 
 using Bracket = GlWindow;
