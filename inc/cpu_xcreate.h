@@ -50,16 +50,28 @@ struct MarchTriangle {
 };
 
 class BandWorkers;
+class SlabPipeline;
+
+// How the step shares out its work; every engine gives the same mesh.
+enum class MarchEngine {
+    // Slabs of consecutive slice pairs marched and welded on all threads while
+    // the slices arrive, joined at their seams.
+    Slabs,
+    // One slice pair at a time: its rows generated in bands, then welded in
+    // sequence on the calling thread.
+    PairBands,
+};
 
 class CpuXCreate : public CPUBase {
 public:
     // Triangles a slice pair may hold before its buffers grow.
     static constexpr int kRingSize = 1048576;
+    // Slice pairs of one slab.
+    static constexpr int kSlabPairs = 4;
 
-    // threads: generation threads, the caller included; 0 takes the machine's cores (at most 8).
-    // One is the default: measured here, welding triangles made on other cores costs
-    // more than generating them in parallel saves.
-    explicit CpuXCreate(int threads = 1);
+    // threads: the caller included; 0 takes the machine's cores (at most 8).
+    // slabPairs: pairs per slab of the slab engine, 0 for kSlabPairs.
+    explicit CpuXCreate(MarchEngine engine = MarchEngine::Slabs, int threads = 0, int slabPairs = 0);
     ~CpuXCreate() override;
 
     const char* className() const override { return "CpuXCreate"; }
@@ -92,7 +104,6 @@ private:
                       int rowEnd, std::vector<RingTriangle>& out, std::vector<RingSlots>& outSlots,
                       std::vector<uint8_t>& columnCodes) const;
     void weldRing();
-    uint32_t slotKey(const RingPoint& p) const;
     int weld(const RingPoint& p, uint32_t key);
     void classify(const uint16_t* samples, std::vector<uint8_t>& mask, int threshold) const;
 
@@ -101,4 +112,5 @@ private:
     std::vector<std::vector<RingSlots>> ringSlots;  // per band, beside triRing
     std::vector<std::vector<uint8_t>> columnCodes;  // per band
     std::unique_ptr<BandWorkers> workers;
+    std::unique_ptr<SlabPipeline> slabs;
 };

@@ -36,6 +36,12 @@ GPU_ENTRY(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat* val
 GPU_ENTRY(void, glUniform4iv, (GLint location, GLsizei count, const GLint* value), (location, count, value))
 GPU_ENTRY(void, glUniformMatrix4fv, (GLint location, GLsizei count, GLboolean transpose, const GLfloat* value),
           (location, count, transpose, value))
+GPU_ENTRY(void, glBindAttribLocation, (GLuint program, GLuint index, const GLchar* name), (program, index, name))
+GPU_ENTRY(void, glVertexAttribPointer,
+          (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* pointer),
+          (index, size, type, normalized, stride, pointer))
+GPU_ENTRY(void, glEnableVertexAttribArray, (GLuint index), (index))
+GPU_ENTRY(void, glDisableVertexAttribArray, (GLuint index), (index))
 GPU_ENTRY(GLhandleARB, glCreateShaderObjectARB, (GLenum shaderType), (shaderType))
 GPU_ENTRY(void, glShaderSourceARB,
           (GLhandleARB shaderObj, GLsizei count, const GLcharARB** string, const GLint* length),

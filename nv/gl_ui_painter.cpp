@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include "gl_ui_glyphs.h"
 #include "gl_ui_programs.h"
 #include "gl_ui_shapes.h"
 #include "gl_ui_text.h"
@@ -78,6 +79,8 @@ void createGLResources(GLUIPainter& p)
         }
         p.fontListBase = base;
     }
+    createBatchProgram(p.batch);
+    if (!p.batch.glyphs.tried && captureHelvetica12(p.batch.glyphs)) p.batch.text.create();
 }
 
 }  // namespace
@@ -96,7 +99,8 @@ GLUIPainter::GLUIPainter()
       texelScaleLocation(0),
       texelOffsetLocation(0),
       texelSwizzlingLocation(0),
-      colorTable()
+      colorTable(),
+      batch()
 {
     for (const ColorEntry& c : kColors) {
         float* rgba = colorTable[c.index];
@@ -110,6 +114,7 @@ GLUIPainter::GLUIPainter()
 void GLUIPainter::begin(const Rect& window)
 {
     createGLResources(*this);
+    batch.beginFrame(window);
     glCallList(beginStateList);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -119,11 +124,13 @@ void GLUIPainter::begin(const Rect& window)
 
 void GLUIPainter::end()
 {
+    batch.draw();
     if (overlayList) {
         glCallList(overlayList);
         glDeleteLists(overlayList, 1);
         overlayList = 0;
     }
+    batch.endFrame();
     glCallList(endStateList);
 }
 
@@ -171,6 +178,7 @@ int GLUIPainter::caretOffset(const char* text, int n)
 
 void GLUIPainter::drawRectOutline(const Rect& r)
 {
+    batch.draw();
     glBegin(GL_LINE_STRIP);
     glVertex2i(r.x + 1, r.y + 1);
     glVertex2i(r.x + r.w, r.y + 1);

@@ -1,8 +1,11 @@
-// The OpenGL painter of the widget toolkit: GLSL shapes, bitmap text through
-// display lists, and the GL state bracket of a frame. GL resources are made
-// at the first begin() that runs with a current context.
+// The OpenGL painter of the widget toolkit: GLSL shapes and GLUT's bitmap
+// text, gathered per frame in one batch (or drawn one by one through the
+// shape program and glyph display lists), and the GL state bracket of a
+// frame. GL resources are made at the first begin() that runs with a current
+// context.
 #pragma once
 
+#include "gl_ui_batch.h"
 #include "ui_painter.h"
 
 namespace nv {
@@ -82,6 +85,7 @@ public:
     int texelOffsetLocation;
     int texelSwizzlingLocation;
     float colorTable[33][4];
+    GLUIBatch batch;
 };
 
 }  // namespace nv

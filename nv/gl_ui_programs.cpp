@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gl_ui_batch.h"
 #include "gl_ui_painter.h"
 #include "gpu_util_gl.h"
 
@@ -21,24 +22,30 @@ const char* const kWidgetVertexShader =
 // of radius |u| that turns the distance around a bend. Up to zones.y the
 // shape has the fill colour, beyond it the border colour, beyond zones.x it
 // fades out within about two pixels.
+#define NV_SHAPE_COLOR_FUNCTION                                      \
+    "vec4 shapeColor(vec3 c, vec4 fill, vec4 border, vec2 zones)\n" \
+    "{\n"                                                            \
+    "    float turn = c.y > 0.0 ? 1.0 : 0.0;\n"                      \
+    "    float r = turn * abs(c.z);\n"                               \
+    "    float dir = sign(c.z);\n"                                   \
+    "    vec2 p = vec2(c.x + dir * r, c.y);\n"                       \
+    "    float l = abs(length(p) - r);\n"                            \
+    "    float a = clamp(l - zones.x, 0.0, 2.0);\n"                  \
+    "    float b = clamp(l - zones.y, 0.0, 2.0);\n"                  \
+    "    b = exp2(-2.0 * b * b);\n"                                  \
+    "    vec4 color = fill * b + border * (1.0 - b);\n"              \
+    "    color.a *= exp2(-2.0 * a * a);\n"                           \
+    "    return color;\n"                                            \
+    "}\n"
+
 const char* const kShapeFragmentShader =
     "#version 120\n"
     "uniform vec4 fillColor = vec4(1.0, 0.0, 0.0, 1.0);\n"
     "uniform vec4 borderColor = vec4(1.0, 1.0, 1.0, 1.0);\n"
-    "uniform vec2 zones;\n"
+    "uniform vec2 zones;\n" NV_SHAPE_COLOR_FUNCTION
     "void main()\n"
     "{\n"
-    "    vec3 c = gl_TexCoord[0].xyz;\n"
-    "    float turn = c.y > 0.0 ? 1.0 : 0.0;\n"
-    "    float r = turn * abs(c.z);\n"
-    "    float dir = sign(c.z);\n"
-    "    vec2 p = vec2(c.x + dir * r, c.y);\n"
-    "    float l = abs(length(p) - r);\n"
-    "    float a = clamp(l - zones.x, 0.0, 2.0);\n"
-    "    float b = clamp(l - zones.y, 0.0, 2.0);\n"
-    "    b = exp2(-2.0 * b * b);\n"
-    "    gl_FragColor = fillColor * b + borderColor * (1.0 - b);\n"
-    "    gl_FragColor.a *= exp2(-2.0 * a * a);\n"
+    "    gl_FragColor = shapeColor(gl_TexCoord[0].xyz, fillColor, borderColor, zones);\n"
     "}\n";
 
 // texture2DLod in a fragment shader needs the texture-lod extension at 1.20.
@@ -67,6 +74,51 @@ const char* const kTextureViewFragmentShader =
     "                        channel(texel, texelSwizzling.z), channel(texel, texelSwizzling.w));\n"
     "}\n";
 
+// The frame batch: the shape program's work with colours and zones per
+// vertex, zones.z telling the kind: 0 a strip with interpolated distance
+// coordinates, 2 a rect whose coordinates are the positive parts of the
+// interpolated distances to its inner box, 1 text drawn in the fill colour
+// where the text atlas is set and nowhere else.
+const char* const kBatchVertexShader =
+    "#version 120\n"
+    "attribute vec2 position;\n"
+    "attribute vec4 coord;\n"
+    "attribute vec4 fill;\n"
+    "attribute vec4 border;\n"
+    "attribute vec3 zones;\n"
+    "varying vec4 shapeCoord;\n"
+    "varying vec4 fillColor;\n"
+    "varying vec4 borderColor;\n"
+    "varying vec3 shapeZones;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = gl_ModelViewProjectionMatrix * vec4(position, 0.0, 1.0);\n"
+    "    shapeCoord = coord;\n"
+    "    fillColor = fill;\n"
+    "    borderColor = border;\n"
+    "    shapeZones = zones;\n"
+    "}\n";
+
+const char* const kBatchFragmentShader =
+    "#version 120\n"
+    "uniform sampler2D text;\n"
+    "varying vec4 shapeCoord;\n"
+    "varying vec4 fillColor;\n"
+    "varying vec4 borderColor;\n"
+    "varying vec3 shapeZones;\n" NV_SHAPE_COLOR_FUNCTION
+    "void main()\n"
+    "{\n"
+    "    if (shapeZones.z > 0.5 && shapeZones.z < 1.5) {\n"
+    "        if (texture2D(text, shapeCoord.xy).a < 0.5) discard;\n"
+    "        gl_FragColor = fillColor;\n"
+    "        return;\n"
+    "    }\n"
+    "    vec3 c = shapeZones.z > 1.5 ? vec3(max(max(shapeCoord.xy, shapeCoord.zw), 0.0), 0.0) : shapeCoord.xyz;\n"
+    "    gl_FragColor = shapeColor(c, fillColor, borderColor, shapeZones.xy);\n"
+    "}\n";
+
+#undef NV_SHAPE_COLOR_FUNCTION
+
 unsigned compileGLSLShader(unsigned type, const char* source)
 {
     const GLuint shader = glCreateShader(type);
@@ -92,11 +144,13 @@ unsigned compileOrReport(unsigned type, const char* source, const char* failure)
     return shader;
 }
 
-// Links the two shaders; prints the link log; 0 when the link failed.
-unsigned linkProgram(unsigned vertex, unsigned fragment)
+// Links the two shaders with the named attributes at indices 0, 1, ...;
+// prints the link log; 0 when the link failed.
+unsigned linkProgram(unsigned vertex, unsigned fragment, const char* const* attributes = nullptr, int count = 0)
 {
     const GLuint program = glCreateProgram();
     if (program == 0) return 0;
+    for (int i = 0; i < count; ++i) glBindAttribLocation(program, static_cast<GLuint>(i), attributes[i]);
     if (vertex) glAttachShader(program, vertex);
     if (fragment) glAttachShader(program, fragment);
     glLinkProgram(program);
@@ -150,6 +204,17 @@ void createWidgetPrograms(GLUIPainter& p)
         }
     }
     dropShader(vertex);
+}
+
+void createBatchProgram(GLUIBatch& batch)
+{
+    if (batch.program != 0) return;
+    const unsigned vertex = compileOrReport(GL_VERTEX_SHADER, kBatchVertexShader, "Vertex shader compile failed\n");
+    const unsigned fragment =
+        compileOrReport(GL_FRAGMENT_SHADER, kBatchFragmentShader, "Fragment shader compile failed\n");
+    batch.program = linkProgram(vertex, fragment, kBatchAttributeNames, kBatchAttributeCount);
+    dropShader(vertex);
+    dropShader(fragment);
 }
 
 }  // namespace nv

@@ -1,6 +1,7 @@
-// The painter's shapes, drawn with its shape program as a few triangle
-// strips: rounded rectangles and frames, flat rectangles and the stroked
-// symbols. Colours are indices into the painter's colour table.
+// The painter's shapes as a few triangle strips each: rounded rectangles and
+// frames, flat rectangles and the stroked symbols, gathered in the painter's
+// frame batch or drawn at once with its shape program. Colours are indices
+// into the painter's colour table.
 #pragma once
 
 #include "ui_types.h"
@@ -13,21 +14,21 @@ constexpr int kBorderColor = 16;
 constexpr int kTextColor = 20;
 constexpr int kNoColor = 32;
 
-void drawRoundedRect(const GLUIPainter& p, const Rect& r, int cx, int cy, int fill, int border);
+void drawRoundedRect(GLUIPainter& p, const Rect& r, int cx, int cy, int fill, int border);
 // The rounded rectangle's border only: its inside stays empty.
-void drawRoundedFrame(const GLUIPainter& p, const Rect& r, int cx, int cy, int border);
-void drawFlatRect(const GLUIPainter& p, const Rect& r, int fill, int border);
+void drawRoundedFrame(GLUIPainter& p, const Rect& r, int cx, int cy, int border);
+void drawFlatRect(GLUIPainter& p, const Rect& r, int fill, int border);
 // Rounded with border 16 when cx + cy is not 0, else flat.
-void drawBackground(const GLUIPainter& p, const Rect& r, int color, int cx, int cy);
+void drawBackground(GLUIPainter& p, const Rect& r, int color, int cx, int cy);
 // A rounded rectangle in the knob colours.
-void drawRoundedKnob(const GLUIPainter& p, const Rect& r, int cx, int cy, bool isHover, bool isOn);
+void drawRoundedKnob(GLUIPainter& p, const Rect& r, int cx, int cy, bool isHover, bool isOn);
 
 // Symbols in a cell r with stroke half-width d, border 16.
-void drawDownChevron(const GLUIPainter& p, const Rect& r, int d, int fill);
-void drawUpChevron(const GLUIPainter& p, const Rect& r, int d, int fill);
-void drawMinus(const GLUIPainter& p, const Rect& r, int d, int fill);
-void drawPlus(const GLUIPainter& p, const Rect& r, int d, int fill);
+void drawDownChevron(GLUIPainter& p, const Rect& r, int d, int fill);
+void drawUpChevron(GLUIPainter& p, const Rect& r, int d, int fill);
+void drawMinus(GLUIPainter& p, const Rect& r, int d, int fill);
+void drawPlus(GLUIPainter& p, const Rect& r, int d, int fill);
 // A disc of radius w / 2.
-void drawCircle(const GLUIPainter& p, const Rect& r, int fill);
+void drawCircle(GLUIPainter& p, const Rect& r, int fill);
 
 }  // namespace nv

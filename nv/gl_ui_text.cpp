@@ -2,14 +2,15 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
+
+#include "gl_ui_batch.h"
 #include "gl_ui_painter.h"
 #include "gl_ui_shapes.h"
 
 namespace nv {
 
 namespace {
-
-constexpr int kGlyphCount = 128;
 
 // Calls the glyph lists of n bytes; runs of bytes with a glyph go in one call.
 void callGlyphs(const char* s, int n)
@@ -38,6 +39,28 @@ GlyphWidths readWidths()
     return g;
 }
 
+// One line of n bytes as text runs of the frame batch from the raster
+// position (x, y).
+void batchLine(GLUIBatch& batch, int x, int y, const char* s, int n, const float color[4])
+{
+    if (!rasterPositionValid(batch.window, x, y)) return;
+    const GlyphWidths& widths = helvetica12Widths();
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    for (int start = 0; start < n; start += TextAtlas::kMaxRun) {
+        const int length = std::min(TextAtlas::kMaxRun, n - start);
+        batch.addText(x, y, u + start, length, color);
+        for (int i = start; i < start + length; ++i)
+            if (u[i] < kGlyphCount) x += widths.width[u[i]];
+    }
+}
+
+// One line of n bytes through the glyph lists from the raster position (x, y).
+void listLine(int x, int y, const char* s, int n)
+{
+    glRasterPos2i(x, y);
+    callGlyphs(s, n);
+}
+
 }  // namespace
 
 const GlyphWidths& helvetica12Widths()
@@ -46,31 +69,44 @@ const GlyphWidths& helvetica12Widths()
     return widths;
 }
 
-void drawText(const GLUIPainter& p, int x, int y, const char* text, int nbLines)
+bool rasterPositionValid(const Rect& window, int x, int y)
 {
-    if (!text || p.fontListBase == 0) return;
-    glListBase(p.fontListBase);
+    return x >= window.x && x <= window.w && y >= window.y && y <= window.h;
+}
+
+void drawText(GLUIPainter& p, int x, int y, const char* text, int nbLines, const float color[4])
+{
+    if (!text) return;
+    const bool batched = p.batch.active();
+    if (!batched) {
+        if (p.fontListBase == 0) return;
+        glListBase(p.fontListBase);
+    }
+    auto line = [&](int lx, int ly, const char* s, int n) {
+        if (batched)
+            batchLine(p.batch, lx, ly, s, n, color);
+        else
+            listLine(lx, ly, s, n);
+    };
     if (nbLines < 2) {
-        glRasterPos2i(x + 1, y + 4);
         int n = 0;
         while (text[n]) ++n;
-        callGlyphs(text, n);
+        line(x + 1, y + 4, text, n);
         return;
     }
-    const char* line = text;
+    const char* s = text;
     for (int k = 0;; ++k) {
-        const int n = lineLength(line);
-        glRasterPos2i(x + 1, y + 4 + (nbLines - 1 - k) * kLinePitch);
-        callGlyphs(line, n);
-        if (!line[n]) break;
-        line += n + 1;
+        const int n = lineLength(s);
+        line(x + 1, y + 4 + (nbLines - 1 - k) * kLinePitch, s, n);
+        if (!s[n]) break;
+        s += n + 1;
     }
 }
 
 void drawTextWithCaret(GLUIPainter& p, const Rect& r, const char* text, int nbLines, int caretPos)
 {
     glColor4fv(p.colorTable[kTextColor]);
-    drawText(p, r.x, r.y, text, nbLines);
+    drawText(p, r.x, r.y, text, nbLines, p.colorTable[kTextColor]);
     if (caretPos != -1) drawFlatRect(p, Rect{r.x + p.caretOffset(text, caretPos), r.y, 2, r.h}, kBorderColor, kBorderColor);
 }
 

@@ -1,5 +1,6 @@
-// Bitmap text of the painter: GLUT's Helvetica 12 through the painter's 128
-// glyph display lists, one glCallLists per line.
+// Bitmap text of the painter: GLUT's Helvetica 12 as its bitmaps draw it,
+// either as glyph quads in the painter's frame batch or through the
+// painter's 128 glyph display lists, one glCallLists per line.
 #pragma once
 
 #include "text_metrics.h"
@@ -15,8 +16,14 @@ constexpr int kLinePitch = 16;
 const GlyphWidths& helvetica12Widths();
 
 // nbLines below 2: the whole text on one line at (x + 1, y + 4); else line
-// by line from the top, 16 pixels apart. Bytes from 128 draw nothing.
-void drawText(const GLUIPainter& p, int x, int y, const char* text, int nbLines);
+// by line from the top, 16 pixels apart. Bytes from 128 draw nothing. A line
+// whose start lies outside the frame's window draws nothing (as a bitmap at
+// an invalid raster position). Batched glyphs take color; the display lists
+// draw in the current colour.
+void drawText(GLUIPainter& p, int x, int y, const char* text, int nbLines, const float color[4]);
+// The raster position (x, y) is valid: it lies inside the window's pixel
+// projection, edges included.
+bool rasterPositionValid(const Rect& window, int x, int y);
 // Text in the text colour at r's origin, and the caret bar before character
 // caretPos unless it is -1.
 void drawTextWithCaret(GLUIPainter& p, const Rect& r, const char* text, int nbLines, int caretPos);

@@ -113,8 +113,19 @@ void GLUIPainter::drawComboOptions(const Rect& r, int numOptions, const char* op
     if (overlayList) glDeleteLists(overlayList, 1);
     overlayList = glGenLists(1);
     if (overlayList == 0) return;
+    // What the frame gathered so far is drawn now. Batched, the list records
+    // only the draw of its own batch: new text goes into the atlas before it.
+    const bool batched = batch.active();
+    batch.draw();
+    if (batched) {
+        drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
+        batch.uploadText();
+    }
     glNewList(overlayList, GL_COMPILE);
-    drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
+    if (batched)
+        batch.draw();
+    else
+        drawListBox(r, numOptions, options, ri, rt, selected, hovered, style);
     glEndList();
 }
 
@@ -153,6 +164,7 @@ void GLUIPainter::drawTextureView(const Rect& r, int texture, const Rect& rt, co
     const float s1 = (zoomRect.x + zoomRect.w) / w;
     const float t0 = zoomRect.y / h;
     const float t1 = (zoomRect.y + zoomRect.h) / h;
+    batch.draw();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

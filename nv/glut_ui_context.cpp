@@ -23,6 +23,8 @@ public:
         if (fontListBase) glDeleteLists(fontListBase, 128);
         if (widgetProgram) glDeleteProgram(widgetProgram);
         if (textureViewProgram) glDeleteProgram(textureViewProgram);
+        if (batch.program) glDeleteProgram(batch.program);
+        if (batch.text.texture) glDeleteTextures(1, &batch.text.texture);
     }
 };
 

@@ -1,19 +1,8 @@
 #include "band_workers.h"
 
-BandWorkers::BandWorkers(int threads)
-{
-    for (int i = 1; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
+BandWorkers::BandWorkers(int threads) { threads_.start(threads - 1, [this] { work(); }); }
 
-BandWorkers::~BandWorkers()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-}
+BandWorkers::~BandWorkers() { threads_.stop(mutex_, wake_, stop_); }
 
 void BandWorkers::drain(uint32_t round, const std::function<void(int)>* job, int bands)
 {

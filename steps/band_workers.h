@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "worker_threads.h"
 
 class BandWorkers {
 public:
@@ -23,14 +24,14 @@ public:
     // a job throws is rethrown here.
     void run(int bands, const std::function<void(int)>& job);
 
-    int threadCount() const { return static_cast<int>(threads_.size()) + 1; }
+    int threadCount() const { return threads_.count() + 1; }
 
 private:
     void work();
     // Claims and runs bands of the given round until none is left.
     void drain(uint32_t round, const std::function<void(int)>* job, int bands);
 
-    std::vector<std::thread> threads_;
+    WorkerThreads threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;

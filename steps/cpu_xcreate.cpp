@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "band_workers.h"
-
+#include "march_rules.h"
 #include "march_tables.h"
+#include "slab_pipeline.h"
 #include "step_factories.h"
 #include "trace_named.h"
 
@@ -57,17 +58,6 @@ void combineRows(const uint8_t* __restrict l0, const uint8_t* __restrict l1, con
     for (int x = 0; x < w; ++x) col[x] = static_cast<uint8_t>(l0[x] | (l1[x] << 1) | (u0[x] << 2) | (u1[x] << 3));
 }
 
-// int(32768 + threshold) in single precision, truncated toward zero. Beyond the
-// sample range every sample (or none) is below it, so the sum is clamped there
-// rather than overflowing the conversion.
-int isoThreshold(float fThesh)
-{
-    const float sum = 32768.0f + fThesh;
-    if (sum >= 65536.0f) return 65536;
-    if (sum <= -1.0f) return -1;
-    return static_cast<int>(sum);
-}
-
 // Rows [begin, end) of band b when `rows` rows are cut into `bands` bands.
 int bandStart(int rows, int bands, int b) { return static_cast<int>(int64_t(rows) * b / bands); }
 
@@ -80,12 +70,17 @@ int marchReductionFactor(int vertexCount, int vertexLimit)
     return static_cast<int>(static_cast<double>(ratio) + 0.4);
 }
 
-CpuXCreate::CpuXCreate(int threads)
-    : triRing(kRowBands),
-      ringSlots(kRowBands),
-      columnCodes(kRowBands),
-      workers(std::make_unique<BandWorkers>(threads > 0 ? threads : workerThreads()))
+CpuXCreate::CpuXCreate(MarchEngine engine, int threads, int slabPairs)
 {
+    const int count = threads > 0 ? threads : workerThreads();
+    if (engine == MarchEngine::Slabs) {
+        slabs = std::make_unique<SlabPipeline>(count, slabPairs > 0 ? slabPairs : kSlabPairs);
+        return;
+    }
+    triRing.resize(kRowBands);
+    ringSlots.resize(kRowBands);
+    columnCodes.resize(kRowBands);
+    workers = std::make_unique<BandWorkers>(count);
     triRing[0].reserve(kRingSize);
 }
 
@@ -112,6 +107,16 @@ void CpuXCreate::onHead(varRef& event)
     const int64_t cells = (dataX > 0 && dataY > 0) ? int64_t(dataX) * dataY : 0;
     // Weld keys hold the cell in 29 bits, and a pair's up to 5 triangles per cube stay countable in an int.
     if (cells >= (int64_t(1) << 28)) throw "CpuXCreate: slice too large";
+    vertexCount = 0;
+    sliceCount = 0;
+    vertices.clear();
+    triangles.clear();
+    prevSlice = nullptr;
+    if (slabs) {
+        // The slabs weld in caches of their own.
+        slabs->start(dataX, dataY, marchIsoThreshold(fThesh), startImage + 1);
+        return;
+    }
     for (EdgeCacheCell*& cache : edgeCache) {
         delete[] cache;
         cache = nullptr;
@@ -122,11 +127,6 @@ void CpuXCreate::onHead(varRef& event)
         for (int64_t i = 0; i < cells; ++i)
             for (CachedVertex& s : cache[i].slot) s.x = s.y = s.z = never;
     }
-    vertexCount = 0;
-    sliceCount = 0;
-    vertices.clear();
-    triangles.clear();
-    prevSlice = nullptr;
 }
 
 // mask[i] = 1 when sample i is at or below the threshold (its corner bit is set).
@@ -156,7 +156,14 @@ void CpuXCreate::onData(varRef& event)
     if (slice.elemSize() != 2 || samples < needed || (needed > 0 && !slice.data))
         throw "CpuXCreate: slice smaller than dataX x dataY";
 
-    const int threshold = isoThreshold(fThesh);
+    if (slabs) {
+        slabs->addSlice(slice.ptr<uint16_t>());
+        prevSlice = &slice;
+        sliceCount += 1;
+        eventCount += 1;
+        return;
+    }
+    const int threshold = marchIsoThreshold(fThesh);
     if (sliceCount == 0) {
         prevSlice = &slice;
         classify(slice.ptr<uint16_t>(), prevMask, threshold);
@@ -174,7 +181,7 @@ void CpuXCreate::onData(varRef& event)
 
 void CpuXCreate::marchPair(const uint16_t* lower, const uint16_t* upper)
 {
-    const int threshold = isoThreshold(fThesh);
+    const int threshold = marchIsoThreshold(fThesh);
     const float z = static_cast<float>(sliceCount + startImage);
     for (std::vector<RingTriangle>& band : triRing) band.clear();
     for (std::vector<RingSlots>& band : ringSlots) band.clear();
@@ -196,7 +203,6 @@ void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int 
                               std::vector<uint8_t>& columnCodes) const
 {
     const int w = dataX;
-    const float z1 = z + 1.0f;
     columnCodes.resize(static_cast<size_t>(w) + 16);
     uint8_t* col = columnCodes.data();
 
@@ -225,37 +231,13 @@ void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int 
             }
             const int v[8] = {lower[row0 + x], lower[row0 + x + 1], lower[row1 + x + 1], lower[row1 + x],
                               upper[row0 + x], upper[row0 + x + 1], upper[row1 + x + 1], upper[row1 + x]};
-            auto along = [&](int from, int to) {
-                return v[from] == v[to] ? 0.5f
-                                        : static_cast<float>(threshold - v[from]) / static_cast<float>(v[to] - v[from]);
-            };
-            const float xf = static_cast<float>(x);
-            const float x1 = xf + 1.0f;
-            const float y1 = yf + 1.0f;
             // Coordinates kept in separate arrays: the triangles below then copy them
-            // as single floats, which the stores above forward without stalls.
+            // as single floats, which the stores forward without stalls.
             float px[12], py[12], pz[12];
-            auto put = [&](int e, float x_, float y_, float z_) {
-                px[e] = x_;
-                py[e] = y_;
-                pz[e] = z_;
-            };
-            if (edgeMask & 0x001) put(0, xf + along(0, 1), yf, z);
-            if (edgeMask & 0x002) put(1, x1, yf + along(1, 2), z);
-            if (edgeMask & 0x004) put(2, x1 - along(2, 3), y1, z);
-            if (edgeMask & 0x008) put(3, xf, y1 - along(3, 0), z);
-            if (edgeMask & 0x010) put(4, xf + along(4, 5), yf, z1);
-            if (edgeMask & 0x020) put(5, x1, yf + along(5, 6), z1);
-            if (edgeMask & 0x040) put(6, x1 - along(6, 7), y1, z1);
-            if (edgeMask & 0x080) put(7, xf, y1 - along(7, 4), z1);
-            if (edgeMask & 0x100) put(8, xf, yf, z + along(0, 4));
-            if (edgeMask & 0x200) put(9, x1, yf, z + along(1, 5));
-            if (edgeMask & 0x400) put(10, x1, y1, z + along(2, 6));
-            if (edgeMask & 0x800) put(11, xf, y1, z + along(3, 7));
-
+            marchEdgePoints(v, threshold, edgeMask, static_cast<float>(x), yf, z, px, py, pz);
             uint32_t keys[12];
             for (int e = 0; e < 12; ++e)
-                if (edgeMask & (1 << e)) keys[e] = slotKey({px[e], py[e], pz[e]});
+                if (edgeMask & (1 << e)) keys[e] = marchSlotKey(px[e], py[e], pz[e], dataX);
             const int16_t* edges = marchTriangleTable[cubeCase];
             for (int i = 0; i < 15 && edges[i] >= 0; i += 3) {
                 RingTriangle& t = out.emplace_back();
@@ -271,26 +253,6 @@ void CpuXCreate::generateRows(const uint16_t* lower, const uint16_t* upper, int 
             ++x;
         }
     }
-}
-
-// The weld slot of a corner: the cell of its truncated position in the cache of
-// its z parity; slot 0 for a z-edge point, 1 x-edge, 2 y-edge, 3 on a sample.
-uint32_t CpuXCreate::slotKey(const RingPoint& p) const
-{
-    const int xi = static_cast<int>(p.x);
-    const int yi = static_cast<int>(p.y);
-    const int zi = static_cast<int>(p.z);
-    uint32_t slot;
-    if (p.z != static_cast<float>(zi))
-        slot = 0;
-    else if (p.x != static_cast<float>(xi))
-        slot = 1;
-    else if (p.y != static_cast<float>(yi))
-        slot = 2;
-    else
-        slot = 3;
-    const uint32_t cell = uint32_t(yi) * uint32_t(dataX) + uint32_t(xi);
-    return (cell << 3) | (uint32_t(zi & 1) << 2) | slot;
 }
 
 int CpuXCreate::weld(const RingPoint& p, uint32_t key)
@@ -328,16 +290,19 @@ void CpuXCreate::weldRing()
 
 void CpuXCreate::onEnd(varRef& event)
 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    MarchWorldMap map{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                      static_cast<float>(startImage),
+                      static_cast<float>(zReduction)};
     varRef ftm;
     if (event.find("ftm", ftm)) {
         const cArray& a = ftm.rCa();
         if (a.elemType != tFloat || int64_t(a.width) * a.height * a.depth < 16 || !a.data)
             throw "CpuXCreate: ftm must hold 16 floats";
-        std::memcpy(m, a.data, sizeof m);
+        std::memcpy(map.m, a.data, sizeof map.m);
     }
     event.rNs().clear();
 
+    if (slabs) vertexCount = slabs->finish();
     const int n = vertexCount;
     if (n > vertexLimit) {
         traceNamed(n, "size");
@@ -357,23 +322,26 @@ void CpuXCreate::onEnd(varRef& event)
     vert.create(tFloat, 3, n, 1);
     if (!vert.data) throw "CpuXCreate: out of memory";
     float* out = vert.ptr<float>();
-    const float start = static_cast<float>(startImage);
-    const float reduction = static_cast<float>(zReduction);
-    vertices.drain([&](const MarchVertex& p) {
-        const float zs = ((p.z - 1.0f) - start) * reduction + start;
-        out[0] = m[0] * p.x + m[4] * p.y + m[8] * zs + m[12];
-        out[1] = m[1] * p.x + m[5] * p.y + m[9] * zs + m[13];
-        out[2] = m[2] * p.x + m[6] * p.y + m[10] * zs + m[14];
-        out += 3;
-    });
+    if (slabs) {
+        slabs->writeVertices(map, out);
+    } else {
+        vertices.drain([&](const MarchVertex& p) {
+            map.apply(p, out);
+            out += 3;
+        });
+    }
     traceNamed("full index", "\"full index\"");
 
-    const int triangleCount = static_cast<int>(triangles.size());
+    const int triangleCount = slabs ? slabs->triangleCount() : static_cast<int>(triangles.size());
     mesh.add("verti", cArray());
     cArray& verti = mesh["verti"].rCa();
     verti.create(tInt, 3, triangleCount, 1);
     if (triangleCount > 0 && !verti.data) throw "CpuXCreate: out of memory";
     int* idx = verti.ptr<int>();
+    if (slabs) {
+        slabs->writeTriangles(idx);
+        return;
+    }
     triangles.drain([&](const MarchTriangle& t) {
         idx[0] = t.a;
         idx[1] = t.b;

@@ -2,12 +2,26 @@
 #include "bio.h"
 #include "value_tree.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <vector>
 
 namespace {
+
+// A big block filled right away from the stream: asking for huge pages first
+// saves most of the page faults of that first touch.
+void adviseHugePages(char* block, size_t size)
+{
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    if (size < 2 * kHuge) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kHuge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 const char* const kReadError = "Read Error";
 const char* const kReadErrorLower = "read error";
@@ -326,6 +340,7 @@ struct BlockReader {
     {
         char* block = alignedAlloc(static_cast<int>(bytes));
         if (!block) throw kReadError;
+        adviseHugePages(block, static_cast<size_t>(bytes));
         try {
             raw(block, static_cast<int>(bytes));
         } catch (...) {

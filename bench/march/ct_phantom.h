@@ -106,6 +106,28 @@ inline double peakMemoryMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+// Starts a new high-water mark of the resident size.
+inline void resetPeakResident()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// The resident high-water mark since the last reset, in megabytes.
+inline double peakResidentMegabytes()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
 // Swallows the trace lines of the timed code.
 class QuietStdout {
 public:

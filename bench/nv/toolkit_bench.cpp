@@ -1,10 +1,14 @@
 // One widget pass of about 60 widgets through the GL painter in a window.
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+
 #include <cstdio>
 
+#include "gl_ui_painter.h"
 #include "gpu_test_window.h"
 #include "glut_ui_context.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -55,23 +59,62 @@ void widgetPass(nv::UIContext& ui, PanelState& s, bool withText)
     ui.end();
 }
 
+// One pass and the drain of the GL pipeline; its CPU time in microseconds.
+double timedPass(nv::UIContext& ui, PanelState& s, bool withText)
+{
+    const double start = threadCpuMicroseconds();
+    widgetPass(ui, s, withText);
+    glFinish();
+    return threadCpuMicroseconds() - start;
+}
+
+// The painter switched to its unbatched way (each shape through its
+// program, text through the glyph display lists) for a few passes; their
+// mean CPU time. A pass after each switch is not counted.
+double unbatchedPasses(nv::UIContext& ui, PanelState& s, bool withText)
+{
+    constexpr int kPasses = 4;
+    nv::GLUIBatch& batch = static_cast<nv::GLUIPainter*>(ui.painter)->batch;
+    batch.enabled = false;
+    timedPass(ui, s, withText);
+    double us = 0;
+    for (int i = 0; i < kPasses; ++i) us += timedPass(ui, s, withText);
+    batch.enabled = true;
+    timedPass(ui, s, withText);
+    return us / kPasses;
+}
+
 // CPU time of the pass as issued; the GL pipeline is drained every pass.
-// Argument 1: with text; 0: the same shapes with empty captions.
+// Argument 1: with text; 0: the same shapes with empty captions. Every 64
+// passes the unbatched way is timed (untimed for the benchmark), so "ratio"
+// compares the two under the same load.
 void BM_WidgetPass(benchmark::State& state)
 {
+    constexpr long kBlock = 64;
     const bool withText = state.range(0) != 0;
     testGpuContext();
     testWindowSize(kWidth, kHeight);
     nv::GlutUIContext ui;
     ui.reshape(kWidth, kHeight);
     PanelState s;
-    widgetPass(ui, s, withText);
-    glFinish();
+    timedPass(ui, s, withText);
+    double batchedUs = 0, unbatchedUs = 0;
+    long passes = 0, blocks = 0;
     for (auto _ : state) {
-        widgetPass(ui, s, withText);
-        glFinish();
+        batchedUs += timedPass(ui, s, withText);
+        if (++passes % kBlock != 0) continue;
+        state.PauseTiming();
+        unbatchedUs += unbatchedPasses(ui, s, withText);
+        ++blocks;
+        state.ResumeTiming();
+    }
+    if (blocks == 0) {
+        unbatchedUs = unbatchedPasses(ui, s, withText);
+        blocks = 1;
     }
     state.counters["widgets"] = 56;
+    state.counters["unbatched_us"] = unbatchedUs / static_cast<double>(blocks);
+    state.counters["ratio"] = (unbatchedUs / static_cast<double>(blocks)) / (batchedUs / static_cast<double>(passes));
 }
 BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

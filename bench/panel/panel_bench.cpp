@@ -13,6 +13,7 @@
 #include "gpu_test_window.h"
 #include "init_and_run.h"
 #include "mesh_prepare.h"
+#include "thread_clock.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -96,22 +97,57 @@ Viewer& panelViewer()
     return *v;
 }
 
+// The painter switched to its unbatched way (each shape through its
+// program, text through the glyph display lists) for a few passes; their
+// mean CPU time. The pipeline is drained around them and a pass after each
+// switch is not counted.
+double unbatchedPasses(Viewer& v)
+{
+    constexpr int kPasses = 4;
+    nv::GLUIBatch& batch = static_cast<nv::GLUIPainter*>(v.ui.painter)->batch;
+    glFinish();
+    batch.enabled = false;
+    drawControlPanel(v);
+    glFinish();
+    const double start = threadCpuMicroseconds();
+    for (int i = 0; i < kPasses; ++i) drawControlPanel(v);
+    const double us = (threadCpuMicroseconds() - start) / kPasses;
+    glFinish();
+    batch.enabled = true;
+    drawControlPanel(v);
+    glFinish();
+    return us;
+}
+
+// The pipeline is drained every 64 passes, untimed; then the unbatched way
+// is timed too, so "ratio" compares the two under the same load.
 void BM_ControlPanelPass(benchmark::State& state)
 {
+    constexpr long kBlock = 64;
     Viewer& v = panelViewer();
     drawControlPanel(v);  // GL resources of the painter made here
     glFinish();
-    long passes = 0;
-    const long before = allocations.load();
+    long passes = 0, blocks = 0, allocs = 0;
+    double batchedUs = 0, unbatchedUs = 0;
     for (auto _ : state) {
+        const long before = allocations.load();
+        const double start = threadCpuMicroseconds();
         drawControlPanel(v);
-        if (++passes % 64 == 0) {
-            state.PauseTiming();
-            glFinish();
-            state.ResumeTiming();
-        }
+        batchedUs += threadCpuMicroseconds() - start;
+        allocs += allocations.load() - before;
+        if (++passes % kBlock != 0) continue;
+        state.PauseTiming();
+        unbatchedUs += unbatchedPasses(v);
+        ++blocks;
+        state.ResumeTiming();
     }
-    state.counters["allocs/pass"] = static_cast<double>(allocations.load() - before) / passes;
+    if (blocks == 0) {
+        unbatchedUs = unbatchedPasses(v);
+        blocks = 1;
+    }
+    state.counters["allocs/pass"] = static_cast<double>(allocs) / passes;
+    state.counters["unbatched_us"] = unbatchedUs / static_cast<double>(blocks);
+    state.counters["ratio"] = (unbatchedUs / static_cast<double>(blocks)) / (batchedUs / static_cast<double>(passes));
 }
 BENCHMARK(BM_ControlPanelPass)->Unit(benchmark::kMicrosecond);
 

@@ -220,7 +220,7 @@ TEST(MarchThreads, OutputDoesNotDependOnTheThreadCount)
     });
     std::vector<std::vector<char>> results;
     for (int threads : {1, 3, 8, 8}) {
-        CpuXCreate step(threads);
+        CpuXCreate step(MarchEngine::PairBands, threads);
         testing::internal::CaptureStdout();
         const varRef tree = marchVolume(step, v, 0);
         testing::internal::GetCapturedStdout();

@@ -8,6 +8,7 @@
 
 #include "gl_ui_shapes.h"
 #include "gl_ui_test_window.h"
+#include "gpu_util_gl.h"
 
 namespace {
 
@@ -302,6 +303,28 @@ TEST_F(Overlay, ASecondListReplacesTheFirst)
     expectNear(readPixel(60, 132), over(0, clearColor()));
 }
 
+TEST_F(Overlay, BatchedOrNotTheListWithItsTextComesOutOnTop)
+{
+    const char* options[] = {"WWWWWW", "WWWWWW"};
+    const Rect list{20, 20, 80, 44};
+    for (bool batched : {true, false}) {
+        painter.batch.enabled = batched;
+        glClear(GL_COLOR_BUFFER_BIT);
+        frame([&] {
+            painter.drawComboOptions(list, 2, options, Rect{3, 3, 74, 19}, Rect{3, 3, 68, 16}, -1, -1, false, true,
+                                     0);
+            painter.drawButton(Rect{10, 10, 120, 70}, "", Rect{3, 3, 114, 64}, true, false, false, 0);
+        });
+        EXPECT_EQ(painter.overlayList, 0u);
+        expectNear(readPixel(90, 30), over(0, over(2, clearColor())));
+        int white = 0;
+        for (int y = list.y; y < list.y + list.h; ++y)
+            for (int x = list.x; x < list.x + list.w; ++x)
+                if (readPixel(x, y)[0] == 255) ++white;
+        EXPECT_GT(white, 40) << (batched ? "batched" : "unbatched");
+    }
+}
+
 // ------------------------------------------------------------ frame bracket
 
 using Bracket = GlWindow;
@@ -403,6 +426,65 @@ TEST_F(Bracket, BeginSetsUpPixelDrawingAndEndRestoresEverything)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// Text and shapes gathered and drawn by the painter leave the caller's
+// texture units, enabled textures, array buffer and vertex arrays alone.
+TEST_F(Bracket, DrawingLeavesTexturesAndVertexArraysAsFound)
+{
+    GLuint textures[2] = {0, 0};
+    glGenTextures(2, textures);
+    GLuint buffer = 0;
+    glGenBuffersARB(1, &buffer);
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    glEnable(GL_TEXTURE_2D);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    const float points[4] = {0, 0, 1, 1};
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, points);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+
+    const char* options[] = {"one", "two"};
+    for (bool batched : {true, false}) {
+        painter.batch.enabled = batched;
+        frame([&] {
+            painter.drawButton(Rect{10, 10, 60, 22}, "Button", Rect{3, 3, 54, 16}, false, true, false, 0);
+            painter.drawComboOptions(Rect{10, 40, 60, 44}, 2, options, Rect{3, 3, 54, 19}, Rect{3, 3, 48, 16}, 0, 1,
+                                     false, true, 0);
+            painter.drawLineEdit(Rect{10, 100, 106, 22}, "text", Rect{3, 3, 100, 16}, 2, true, false, 0);
+        });
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GLint value = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        EXPECT_EQ(value, GL_TEXTURE1);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+        EXPECT_EQ(value, static_cast<GLint>(textures[1]));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &value);
+        EXPECT_EQ(value, static_cast<GLint>(buffer));
+        EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+        GLvoid* pointer = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        EXPECT_EQ(pointer, static_cast<const void*>(points));
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+        EXPECT_EQ(value, static_cast<GLint>(textures[0]));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        glActiveTexture(GL_TEXTURE1);
+    }
+
+    // Leave the shared window as the other tests expect it.
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glDeleteBuffersARB(1, &buffer);
+    glDeleteTextures(2, textures);
 }
 
 TEST_F(Bracket, ResourcesAreMadeAtTheFirstBeginAndKept)
