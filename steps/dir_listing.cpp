@@ -59,7 +59,8 @@ void DirListing::refresh(const std::string& path)
         while (const dirent* entry = readdir(dir.get())) {
             const char* name = entry->d_name;
             if (std::strcmp(name, ".") == 0) continue;
-            if (opensAsDirectory(dir.get(), name)) {
+            // A regular file never opens as a directory.
+            if (entry->d_type != DT_REG && opensAsDirectory(dir.get(), name)) {
                 if (name[0] == '.' && std::strcmp(name, "..") != 0) continue;
                 dirs.emplace_back(name);
             } else {
