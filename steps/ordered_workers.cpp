@@ -40,7 +40,7 @@ void OrderedWorkers::work()
         }
         lock.lock();
         done_[static_cast<size_t>(i)] = 1;
-        finished_.notify_one();  // only the caller waits for jobs
+        if (i == awaited_) finished_.notify_one();  // only the caller waits, for one job
     }
 }
 
@@ -55,5 +55,7 @@ void OrderedWorkers::wait(int i)
         waited_ = i + 1;
         startable_.notify_all();
     }
+    awaited_ = i;
     finished_.wait(lock, [&] { return done_[static_cast<size_t>(i)] != 0; });
+    awaited_ = -1;
 }

@@ -38,6 +38,7 @@ private:
     std::condition_variable finished_;
     int next_ = 0;    // the next job to start
     int waited_ = 0;  // jobs below waited_ + lookahead_ may start
+    int awaited_ = -1;  // the job the caller sleeps on
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
