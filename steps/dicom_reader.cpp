@@ -209,22 +209,33 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
     std::vector<int> job(static_cast<size_t>(m), -1);  // slice number -> position in missing
     for (size_t k = 0; k < missing.size(); ++k) job[static_cast<size_t>(missing[k])] = static_cast<int>(k);
 
-    const int count = static_cast<int>(missing.size());
-    const int workers = count > 1 ? fileWorkerThreads() : 0;
-    OrderedWorkers decoding(count, workers, aheadLimit(images, decodeAheadBytes), [&](int k) {
-        const auto at = static_cast<size_t>(missing[static_cast<size_t>(k)]);
+    // The workers also make the copies of the index records, ahead of the
+    // slice being sent; a copy that fails there is made again here and throws.
+    std::vector<varRef> copies(static_cast<size_t>(m));
+    const int workers = m > 1 ? fileWorkerThreads() : 0;
+    OrderedWorkers preparing(m, workers, aheadLimit(images, decodeAheadBytes), [&](int i) {
+        const auto at = static_cast<size_t>(i);
+        varRef copy;
+        copy.create(tNameSpace);
+        copy.rNs().copyFrom(images[i].rNs());
+        copies[at] = copy;
+        const int k = job[at];
+        if (k < 0) return;
         const SliceSource* source = sources[static_cast<size_t>(k)];
         decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], source);
     });
     for (int i = 0; i < m; ++i) {
-        varRef image;
-        image.create(tNameSpace);
-        image.rNs().copyFrom(images[i].rNs());
+        preparing.wait(i);
+        varRef image = copies[static_cast<size_t>(i)];
+        copies[static_cast<size_t>(i)] = varRef();
+        if (!image.isSet()) {
+            image.create(tNameSpace);
+            image.rNs().copyFrom(images[i].rNs());
+        }
         if (i % 8 == 0) MessProgress(static_cast<float>(i) / static_cast<float>(m));
 
         // A slice that cannot be decoded ends the read; the successor never
         // sees an emptied record.
-        if (job[static_cast<size_t>(i)] >= 0) decoding.wait(job[static_cast<size_t>(i)]);
         if (!readImage(image, i == 0, std::move(decoded[static_cast<size_t>(i)]))) throwError("[%s] not found", "data");
 
         if (i == 0) {
