@@ -44,6 +44,8 @@ extern char errorBuffer[256];
 
 // Zero-filled block whose address is a multiple of 32; null on exhaustion.
 char* alignedAlloc(int n);
+// The same block left as it comes, for a caller that writes all of it first.
+char* alignedAllocUncleared(int n);
 void alignedFree(char* p);
 
 class BIO;
@@ -247,6 +249,8 @@ public:
     ~cArray() { alignedFree(data); }
 
     void create(int elemType, int width, int height, int depth);
+    // The same with the samples not cleared: the caller writes every byte.
+    void createUncleared(int elemType, int width, int height, int depth);
     void zero();
     char* at(int x, int y, int z) const;
     int byteSize() const;  // 0 for a shape outside the data model

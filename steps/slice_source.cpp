@@ -84,7 +84,8 @@ bool readSliceSource(const std::string& path, const SliceSource& source, Decoded
     struct stat st;
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !sameFile(source, st)) return false;
     const size_t count = size_t(source.rows) * size_t(source.cols);
-    slice.data.create(tUshort, source.cols, source.rows, 1);
+    // Every sample is read or the slice is dropped.
+    slice.data.createUncleared(tUshort, source.cols, source.rows, 1);
     if (!slice.data.data || !readAt(file.get(), slice.data.data, count * 2, source.offset)) return false;
     mapStoredSamples(slice.data.ptr<uint16_t>(), count, source.mapping);
     modalityRange(source.mapping, slice.vmin, slice.vmax);

@@ -54,6 +54,18 @@ void cArray::create(int elemType_, int width_, int height_, int depth_)
     allocate();
 }
 
+void cArray::createUncleared(int elemType_, int width_, int height_, int depth_)
+{
+    alignedFree(data);
+    data = nullptr;
+    width = width_;
+    height = height_;
+    depth = depth_;
+    elemType = elemType_;
+    const int n = byteSize();
+    data = n > 0 ? alignedAllocUncleared(n) : nullptr;
+}
+
 void cArray::allocate()
 {
     const int n = byteSize();

@@ -33,18 +33,30 @@ void throwError(const char* fmt, const char* name)
 // 8 bytes above the raw address when calloc aligns to 8 or more.
 static_assert(alignof(std::max_align_t) >= sizeof(char*), "alignedAlloc needs 8-byte calloc");
 
-char* alignedAlloc(int n)
+namespace {
+// The raw block of n bytes and the room to align it, from calloc or malloc.
+char* alignInside(char* raw)
 {
-    if (n < 0) return nullptr;
-    // calloc hands big blocks out as fresh zero pages: they are cleared where
-    // they are first written (by whichever thread fills them), not here.
-    const size_t rawSize = static_cast<size_t>(n) + 36;
-    char* raw = static_cast<char*>(std::calloc(rawSize, 1));
     if (!raw) return nullptr;
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 36) & ~uintptr_t(31);
     char* result = reinterpret_cast<char*>(aligned);
     std::memcpy(result - sizeof(char*), &raw, sizeof(char*));
     return result;
+}
+}  // namespace
+
+char* alignedAlloc(int n)
+{
+    if (n < 0) return nullptr;
+    // calloc hands big blocks out as fresh zero pages: they are cleared where
+    // they are first written (by whichever thread fills them), not here.
+    return alignInside(static_cast<char*>(std::calloc(static_cast<size_t>(n) + 36, 1)));
+}
+
+char* alignedAllocUncleared(int n)
+{
+    if (n < 0) return nullptr;
+    return alignInside(static_cast<char*>(std::malloc(static_cast<size_t>(n) + 36)));
 }
 
 void alignedFree(char* p)

@@ -222,6 +222,31 @@ TEST(AlignedBlocks, ZeroedAndAlignedForEverySize)
     EXPECT_EQ(alignedAlloc(-1), nullptr);
 }
 
+TEST(AlignedBlocks, UnclearedBlocksAreAlignedWritableAndFreedAlike)
+{
+    for (int n : {0, 1, 31, 33, 1000, 1 << 20}) {
+        char* p = alignedAllocUncleared(n);
+        ASSERT_NE(p, nullptr) << n;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u) << n;
+        std::memset(p, 0x5a, static_cast<size_t>(n));
+        alignedFree(p);
+    }
+    EXPECT_EQ(alignedAllocUncleared(-1), nullptr);
+
+    // An array made uncleared has the shape asked for and is freed as any other.
+    cArray a(tFloat, 2, 2, 1);
+    a.createUncleared(tUshort, 3, 5, 2);
+    EXPECT_EQ(a.width, 3);
+    EXPECT_EQ(a.height, 5);
+    EXPECT_EQ(a.depth, 2);
+    EXPECT_EQ(a.elemType, int(tUshort));
+    ASSERT_NE(a.data, nullptr);
+    EXPECT_EQ(a.byteSize(), 60);
+    std::memset(a.data, 1, 60);
+    a.createUncleared(tUshort, 0, 5, 1);
+    EXPECT_EQ(a.data, nullptr);
+}
+
 TEST(ErrorBuffer, FormatsTheNameAndIsShared)
 {
     const char* first = nullptr;
