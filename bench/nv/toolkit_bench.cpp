@@ -118,4 +118,21 @@ void BM_WidgetPass(benchmark::State& state)
 }
 BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The floor under every pass above: one small triangle and the drain of the
+// GL pipeline in the same window.
+void BM_BareFrame(benchmark::State& state)
+{
+    testGpuContext();
+    testWindowSize(kWidth, kHeight);
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-0.5f, -0.5f);
+        glVertex2f(0.5f, -0.5f);
+        glVertex2f(0.0f, 0.5f);
+        glEnd();
+        glFinish();
+    }
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
