@@ -150,10 +150,11 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
         toWindow = seconds();
         waitUntil(
             [&] {
-                // The panel drawn and the strip left of it cleared: a frame of ours.
+                // The slice panel drawn and the control panel's "File" button
+                // over it at the top left: a frame of ours.
                 const Screenshot s = session.grab(1024, 900);
                 auto lit = [](const Rgb& p) { return p[0] + p[1] + p[2] > 30; };
-                return s.count(124, 0, 900, 900, lit) > 20000 && s.count(0, 0, 120, 900, lit) == 0;
+                return s.count(124, 0, 900, 900, lit) > 20000 && s.count(30, 20, 50, 30, lit) > 20;
             },
             120);
         toFrame = seconds();

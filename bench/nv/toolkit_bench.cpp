@@ -59,13 +59,20 @@ void widgetPass(nv::UIContext& ui, PanelState& s, bool withText)
     ui.end();
 }
 
-// One pass and the drain of the GL pipeline; its CPU time in microseconds.
-double timedPass(nv::UIContext& ui, PanelState& s, bool withText)
+// One pass: its CPU time as issued, and with the drain of the GL pipeline
+// that follows it, in microseconds.
+struct PassTimes {
+    double issued = 0;
+    double drained = 0;
+};
+
+PassTimes timedPass(nv::UIContext& ui, PanelState& s, bool withText)
 {
     const double start = threadCpuMicroseconds();
     widgetPass(ui, s, withText);
+    const double issued = threadCpuMicroseconds();
     glFinish();
-    return threadCpuMicroseconds() - start;
+    return {issued - start, threadCpuMicroseconds() - start};
 }
 
 // The painter switched to its unbatched way (each shape through its
@@ -78,16 +85,17 @@ double unbatchedPasses(nv::UIContext& ui, PanelState& s, bool withText)
     batch.enabled = false;
     timedPass(ui, s, withText);
     double us = 0;
-    for (int i = 0; i < kPasses; ++i) us += timedPass(ui, s, withText);
+    for (int i = 0; i < kPasses; ++i) us += timedPass(ui, s, withText).issued;
     batch.enabled = true;
     timedPass(ui, s, withText);
     return us / kPasses;
 }
 
-// CPU time of the pass as issued; the GL pipeline is drained every pass.
-// Argument 1: with text; 0: the same shapes with empty captions. Every 64
-// passes the unbatched way is timed (untimed for the benchmark), so "ratio"
-// compares the two under the same load.
+// CPU time of the pass as issued (the benchmark's time); the GL pipeline is
+// drained after every pass, and "drained_us" adds that drain. Argument 1:
+// with text; 0: the same shapes with empty captions. Every 64 passes the
+// unbatched way is timed (untimed for the benchmark), so "ratio" compares the
+// two under the same load.
 void BM_WidgetPass(benchmark::State& state)
 {
     constexpr long kBlock = 64;
@@ -98,24 +106,43 @@ void BM_WidgetPass(benchmark::State& state)
     ui.reshape(kWidth, kHeight);
     PanelState s;
     timedPass(ui, s, withText);
-    double batchedUs = 0, unbatchedUs = 0;
+    double batchedUs = 0, drainedUs = 0, unbatchedUs = 0;
     long passes = 0, blocks = 0;
     for (auto _ : state) {
-        batchedUs += timedPass(ui, s, withText);
+        const PassTimes t = timedPass(ui, s, withText);
+        state.SetIterationTime(t.issued * 1e-6);
+        batchedUs += t.issued;
+        drainedUs += t.drained;
         if (++passes % kBlock != 0) continue;
-        state.PauseTiming();
         unbatchedUs += unbatchedPasses(ui, s, withText);
         ++blocks;
-        state.ResumeTiming();
     }
     if (blocks == 0) {
         unbatchedUs = unbatchedPasses(ui, s, withText);
         blocks = 1;
     }
     state.counters["widgets"] = 56;
+    state.counters["drained_us"] = drainedUs / static_cast<double>(passes);
     state.counters["unbatched_us"] = unbatchedUs / static_cast<double>(blocks);
     state.counters["ratio"] = (unbatchedUs / static_cast<double>(blocks)) / (batchedUs / static_cast<double>(passes));
 }
-BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WidgetPass)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor under every pass above: one small triangle and the drain of the
+// GL pipeline in the same window.
+void BM_BareFrame(benchmark::State& state)
+{
+    testGpuContext();
+    testWindowSize(kWidth, kHeight);
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-0.5f, -0.5f);
+        glVertex2f(0.5f, -0.5f);
+        glVertex2f(0.0f, 0.5f);
+        glEnd();
+        glFinish();
+    }
+}
+BENCHMARK(BM_BareFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
