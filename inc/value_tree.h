@@ -265,6 +265,7 @@ public:
 
 private:
     friend struct BlockReader;
+    void reshape(int elemType, int width, int height, int depth);  // frees the samples
     void allocate();
 };
 

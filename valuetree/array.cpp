@@ -45,16 +45,18 @@ cArray& cArray::operator=(const cArray& other)
 
 void cArray::create(int elemType_, int width_, int height_, int depth_)
 {
-    alignedFree(data);
-    data = nullptr;
-    width = width_;
-    height = height_;
-    depth = depth_;
-    elemType = elemType_;
+    reshape(elemType_, width_, height_, depth_);
     allocate();
 }
 
 void cArray::createUncleared(int elemType_, int width_, int height_, int depth_)
+{
+    reshape(elemType_, width_, height_, depth_);
+    const int n = byteSize();
+    data = n > 0 ? alignedAllocUncleared(n) : nullptr;
+}
+
+void cArray::reshape(int elemType_, int width_, int height_, int depth_)
 {
     alignedFree(data);
     data = nullptr;
@@ -62,8 +64,6 @@ void cArray::createUncleared(int elemType_, int width_, int height_, int depth_)
     height = height_;
     depth = depth_;
     elemType = elemType_;
-    const int n = byteSize();
-    data = n > 0 ? alignedAllocUncleared(n) : nullptr;
 }
 
 void cArray::allocate()
