@@ -8,14 +8,39 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+#include <dcmtk/dcmdata/dcxfer.h>
 
 #include "dicom_codecs.h"
+#include "jpeg_frame_header.h"
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
 
 namespace {
 constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
+
+// A JPEG decoder writes the frame its stream declares and reports success even
+// when that is smaller than Rows x Columns: only a grey frame of exactly that
+// size is known to fill every sample.
+bool jpegFillsFrame(DcmDataset& ds, DcmPixelData& pixels, int rows, int cols)
+{
+    const DcmXfer xfer(ds.getOriginalXfer());
+    if (!xfer.isEncapsulated() || xfer.getJPEGProcess8Bit() == 0) return false;
+    E_TransferSyntax repType = EXS_Unknown;
+    const DcmRepresentationParameter* repParam = nullptr;
+    pixels.getOriginalRepresentationKey(repType, repParam);
+    DcmPixelSequence* fragments = nullptr;
+    DcmPixelItem* first = nullptr;  // item 0 is the offset table
+    Uint8* bytes = nullptr;
+    if (pixels.getEncapsulatedRepresentation(repType, repParam, fragments).bad() || !fragments ||
+        fragments->getItem(first, 1).bad() || !first || first->getUint8Array(bytes).bad() || !bytes)
+        return false;
+    JpegFrameHeader frame;
+    return readJpegFrameHeader(bytes, first->getLength(), frame) && frame.rows == rows && frame.cols == cols &&
+           frame.components == 1;
+}
 }  // namespace
 
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
@@ -32,7 +57,10 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     Uint32 frameBytes = 0;
     if (!pixels || pixels->getUncompressedFrameSize(&ds, frameBytes).bad() || frameBytes != count * 2) return false;
 
-    slice.data.create(tUshort, cols, rows, 1);
+    if (jpegFillsFrame(ds, *pixels, rows, cols))
+        slice.data.createUncleared(tUshort, cols, rows, 1);
+    else
+        slice.data.create(tUshort, cols, rows, 1);
     Uint32 fragment = 0;
     OFString colourModel;
     if (!slice.data.data ||

@@ -1,5 +1,8 @@
 // The direct decoder must give exactly what DicomImage gives: the same samples,
 // the same value range and the same verdict, whatever the file.
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <dcmtk/dcmdata/dcuid.h>
@@ -214,4 +217,48 @@ TEST(DirectDecoder, FilesNeitherDecoderReads)
     writeTextFile(dir / "text.dcm", "not a DICOM file");
     EXPECT_FALSE(decodeSlice(dir / "text.dcm")->ok);
     EXPECT_FALSE(decodeSlice(dir / "absent.dcm")->ok);
+}
+
+// The JPEG decoder fills only the frame its stream declares and still reports
+// success: samples outside it must not carry what the memory held before.
+TEST(DirectDecoder, JpegFrameSmallerThanTheImageLeavesNoStaleSamples)
+{
+    struct Case {
+        const char* name;
+        int rowsAdded;
+        int colsAdded;
+    };
+    const Case cases[] = {{"more rows", 7, 0}, {"more columns", 0, 5}, {"both", 20, 24}};
+    TempDir dir;
+    const Phantom p = phantomOf(kLayouts[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = dir / (std::string(c.name) + "-source.dcm");
+        saveSlice(*phantomSlice(p, 1), jpeg, Codec::JpegLossless);
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(jpeg.c_str()).good());
+        const int rows = p.rows + c.rowsAdded, cols = p.cols + c.colsAdded;
+        file.getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+        file.getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(cols));
+        const std::string path = dir / (std::string(c.name) + ".dcm");
+        ASSERT_TRUE(file.saveFile(path.c_str(), EXS_JPEGProcess14SV1).good());
+
+        std::vector<uint16_t> first;
+        for (const uint16_t stale : {0x5A5Au, 0xA5A5u}) {
+            {  // memory of the slice's size, freed with a pattern in it
+                cArray junk(tUshort, cols, rows, 1);
+                std::fill_n(junk.ptr<uint16_t>(), size_t(rows) * cols, stale);
+            }
+            const auto slice = decodeSlice(path);
+            if (!slice->ok) continue;
+            ASSERT_EQ(slice->width, cols);
+            ASSERT_EQ(slice->height, rows);
+            const uint16_t* s = slice->data.ptr<uint16_t>();
+            std::vector<uint16_t> samples(s, s + size_t(rows) * cols);
+            if (first.empty())
+                first = samples;
+            else
+                EXPECT_EQ(samples, first);
+        }
+    }
 }
