@@ -11,6 +11,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "dicom_file_in_memory.h"
 #include "dicom_reader.h"
 #include "mess_report.h"
 #include "slice_source.h"
@@ -18,6 +19,11 @@
 
 namespace {
 constexpr Uint32 kMaxReadLength = 4096;  // larger values stay in the file
+
+bool mayDecode(const HeaderExtras* extras)
+{
+    return extras && extras->decodeSeries && extras->decodeBudget && extras->decodeBudget->load() > 0;
+}
 
 bool isAxial(const float* o)
 {
@@ -82,10 +88,18 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     // Anything but a regular file counts as one that does not open or load.
     struct stat st;
     const bool regular = isRegularFile(path, st);
-    if (reject && !(regular && hasDicmMark(path))) return rejected();
-
+    // A compressed slice that is likely decoded here is read at once.
     DcmFileFormat file;
-    if (!regular || !file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength, ERM_autoDetect).good()) {
+    std::optional<bool> marked;
+    const InMemoryLoad memory =
+        regular && mayDecode(extras) ? loadEncapsulatedFile(path, st, file, marked) : InMemoryLoad::NotRead;
+    if (reject && !(regular && (marked ? *marked : hasDicmMark(path)))) return rejected();
+
+    const bool loaded = memory == InMemoryLoad::NotRead
+                            ? regular && file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength,
+                                                       ERM_autoDetect).good()
+                            : memory == InMemoryLoad::Loaded;
+    if (!loaded) {
         if (log) TRACE("STATUS WRONG!!!");
         return rejected();
     }

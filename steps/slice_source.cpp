@@ -1,16 +1,12 @@
 #include "slice_source.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcistrmf.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "file_descriptor.h"
 #include "slice_grey_layout.h"
 
 namespace {
@@ -22,35 +18,6 @@ int64_t modifiedNs(const struct stat& st)
 bool sameFile(const SliceSource& s, const struct stat& st)
 {
     return s.device == st.st_dev && s.inode == st.st_ino && s.size == st.st_size && s.modifiedNs == modifiedNs(st);
-}
-
-// Opening never waits (a fifo put in the file's place fails the check after it).
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-bool readAt(int fd, char* to, size_t bytes, int64_t offset)
-{
-    while (bytes > 0) {
-        const ssize_t n = pread(fd, to, bytes, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        to += n;
-        bytes -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 }  // namespace
 
@@ -86,7 +53,7 @@ bool readSliceSource(const std::string& path, const SliceSource& source, Decoded
     const size_t count = size_t(source.rows) * size_t(source.cols);
     // Every sample is read or the slice is dropped.
     slice.data.createUncleared(tUshort, source.cols, source.rows, 1);
-    if (!slice.data.data || !readAt(file.get(), slice.data.data, count * 2, source.offset)) return false;
+    if (!slice.data.data || readUpTo(file.get(), slice.data.data, count * 2, static_cast<off_t>(source.offset)) != count * 2) return false;
     mapStoredSamples(slice.data.ptr<uint16_t>(), count, source.mapping);
     modalityRange(source.mapping, slice.vmin, slice.vmax);
     slice.width = source.cols;

@@ -1,8 +1,13 @@
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include "dicom_test_util.h"
+#include "slice_decoder.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -219,6 +224,65 @@ TEST(ReadHeader, StatusTextAtEveryTenthInstanceNumber)
             EXPECT_EQ(BoxLog::items()[0].text, c.text);
         } else {
             EXPECT_TRUE(BoxLog::items().empty()) << c.number;
+        }
+    }
+}
+
+// A compressed slice due for decoding is read at once and parsed in memory:
+// whole, cut short or cut inside its meta header, it gives the record, verdict
+// and samples of a read that leaves its fragments in the file.
+TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 32;
+    const long cuts[] = {0, 100, 600};  // bytes cut off the end, or the length kept when negative
+    const long keeps[] = {200, 1500};
+    for (Codec codec : {Codec::Rle, Codec::JpegLossless, Codec::JpegLsLossless}) {
+        std::vector<std::string> paths;
+        for (long cut : cuts) {
+            const std::string path = dir / ("c" + std::to_string(int(codec)) + "-" + std::to_string(cut) + ".dcm");
+            saveSlice(*phantomSlice(p, 1), path, codec);
+            if (cut) truncateFile(path, fileSize(path) - cut);
+            paths.push_back(path);
+        }
+        for (long keep : keeps) {
+            const std::string path = dir / ("k" + std::to_string(int(codec)) + "-" + std::to_string(keep) + ".dcm");
+            saveSlice(*phantomSlice(p, 1), path, codec);
+            truncateFile(path, keep);
+            paths.push_back(path);
+        }
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path);
+            for (bool strict : {false, true}) {
+                auto readWith = [&](HeaderExtras* extras, varRef& record, std::string& dump) {
+                    record.create(tNameSpace);
+                    std::optional<int> announce;
+                    const bool accepted = readHeaderAttributes(path, strict, false, record, announce, extras);
+                    testing::internal::CaptureStdout();
+                    record.dump("r");
+                    dump = testing::internal::GetCapturedStdout();
+                    return accepted;
+                };
+                varRef plain, atOnce;
+                std::string plainDump, atOnceDump;
+                std::atomic<int64_t> budget{int64_t(1) << 30};
+                HeaderExtras extras;
+                extras.decodeSeries = p.seriesNumber;
+                extras.decodeBudget = &budget;
+                const bool accepted = readWith(nullptr, plain, plainDump);
+                EXPECT_EQ(readWith(&extras, atOnce, atOnceDump), accepted);
+                EXPECT_EQ(atOnceDump, plainDump);
+                if (!accepted) continue;
+                ASSERT_TRUE(extras.decoded);
+                const auto viaImage = decodeSliceWithDicomImage(path);
+                ASSERT_EQ(extras.decoded->ok, viaImage->ok);
+                if (!viaImage->ok) continue;
+                const size_t n = size_t(p.rows) * size_t(p.cols);
+                const auto* a = extras.decoded->data.ptr<uint16_t>();
+                const auto* b = viaImage->data.ptr<uint16_t>();
+                EXPECT_TRUE(std::equal(a, a + n, b));
+            }
         }
     }
 }
