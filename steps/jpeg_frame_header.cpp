@@ -25,6 +25,7 @@ bool readJpegFrameHeader(const uint8_t* data, size_t size, JpegFrameHeader& head
         if (isFrameMarker(marker)) {
             if (length < 8) return false;
             const uint8_t* p = data + at + 4;
+            header.precision = p[0];
             header.rows = word(p + 1);
             header.cols = word(p + 3);
             header.components = p[5];

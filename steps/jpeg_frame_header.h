@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct JpegFrameHeader {
+    int precision = 0;  // bits per sample
     int rows = 0;  // 0 when a DNL marker gives it later
     int cols = 0;
     int components = 0;

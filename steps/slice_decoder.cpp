@@ -23,7 +23,7 @@ constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
 
 // A JPEG decoder writes the frame its stream declares and reports success even
 // when that is smaller than Rows x Columns: only a grey frame of exactly that
-// size is known to fill every sample.
+// size, decoded to 16-bit words, is known to fill every sample.
 bool jpegFillsFrame(DcmDataset& ds, DcmPixelData& pixels, int rows, int cols)
 {
     const DcmXfer xfer(ds.getOriginalXfer());
@@ -39,7 +39,7 @@ bool jpegFillsFrame(DcmDataset& ds, DcmPixelData& pixels, int rows, int cols)
         return false;
     JpegFrameHeader frame;
     return readJpegFrameHeader(bytes, first->getLength(), frame) && frame.rows == rows && frame.cols == cols &&
-           frame.components == 1;
+           frame.components == 1 && frame.precision > 8;
 }
 }  // namespace
 
