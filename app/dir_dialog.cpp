@@ -62,8 +62,7 @@ void DirDialog::onEvent(varRef& event)
         ui.reshape(width, height);
         break;
     case EVENT_MOUSE_BUTTON:
-        ui.nv::UIContext::mouse(event["button"].rInt(), event["state"].rInt() == 0 ? 1 : 0,
-                                widgetModifiers(event["mod"].rInt()), event["x"].rInt(), event["y"].rInt());
+        ui.mouse(event["button"].rInt(), event["state"].rInt(), event["mod"].rInt(), event["x"].rInt(), event["y"].rInt());
         break;
     case EVENT_MOUSE_MOTION:
         ui.mouseMotion(event["x"].rInt(), event["y"].rInt());

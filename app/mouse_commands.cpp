@@ -1,9 +1,10 @@
 // Mouse buttons and drags: camera, zoom, window and level, picking, markers.
+#include <GL/freeglut.h>
+
 #include <cmath>
 
 #include "glut_manipulator.h"
 #include "mesh_pick.h"
-#include "special_keys.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -29,7 +30,7 @@ void onLeftButton(Viewer& viewer, int state, int mod, int x, int y)
     viewer.leftDrag = false;
     viewer.zoomDrag = false;
     const bool pressed = state == 0;
-    viewer.ui.nv::UIContext::mouse(0, pressed ? 1 : 0, widgetModifiers(mod), x, y);
+    viewer.ui.mouse(GLUT_LEFT_BUTTON, state, mod, x, y);
     if (viewer.ui.mouseCaptured) {
         requestRedisplay();
         return;

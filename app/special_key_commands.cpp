@@ -1,4 +1,6 @@
 // Function and cursor keys, and the mouse wheel as up and down.
+#include <GL/freeglut.h>
+
 #include "special_keys.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -31,18 +33,18 @@ void onSpecialKey(Viewer& viewer, varRef& event)
     viewer.ui.keyboard(specialKeyMap(key), event["x"].rInt(), event["y"].rInt());
     drawControlPanel(viewer);
     switch (key) {
-    case 1:
+    case GLUT_KEY_F1:
         viewer.showHelp = !viewer.showHelp;
         break;
-    case 2:
+    case GLUT_KEY_F2:
         if (viewer.meshSt) viewer.meshSt->junkView = !viewer.meshSt->junkView;
         break;
-    case 101:
-    case 104:
+    case GLUT_KEY_UP:
+    case GLUT_KEY_PAGE_UP:
         stepSlice(viewer, +1);
         break;
-    case 103:
-    case 105:
+    case GLUT_KEY_DOWN:
+    case GLUT_KEY_PAGE_DOWN:
         stepSlice(viewer, -1);
         break;
     default:

@@ -1,16 +1,11 @@
-// The window toolkit's special keys and modifiers as the widgets see them.
+// freeglut's special keys as the widgets see them.
 #pragma once
 
-// F1..F12 (1..12) and the cursor block (100..108) to nv::KeyF1.. and
-// nv::KeyLeft..; every other code to 0.
+// Function keys to nv::KeyF1.., the arrows, paging, Home, End and Insert to
+// nv::KeyLeft..; anything else to 0.
 unsigned char specialKeyMap(int key);
 
-// The toolkit's modifier bits (shift 1, ctrl 2, alt 4) as the widgets'
-// ModShift, ModCtrl, ModAlt.
-int widgetModifiers(int mod);
-
-// A special key without a widget key is dropped before any event is built.
-// freeglut on X11 reports Num Lock (109), Begin (110), Delete (111), Shift,
-// Ctrl, Alt (112..117) and Super (118, 119) as special keys; passed on they
-// would reach the widgets as key 0.
+// Keys the widgets have no code for. freeglut on X11 also reports Num Lock,
+// Begin, Delete, Shift, Ctrl, Alt and Super as special keys; they are dropped
+// before an event is built, since the widgets would take them as key 0.
 bool isDroppedSpecialKey(int key);

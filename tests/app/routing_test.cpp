@@ -5,6 +5,7 @@
 
 #include "dicom_fixtures.h"
 #include "dir_dialog.h"
+#include "glut_ui_context.h"
 #include "help_text.h"
 #include "meshfiles_fixtures.h"
 #include "mess_box.h"
@@ -58,19 +59,32 @@ TEST(EventRecords, WheelPressesAreUpAndDownKeysAndReleasesStayButtons)
 
 TEST(EventRecords, SpecialKeyMap)
 {
-    EXPECT_EQ(specialKeyMap(1), nv::KeyF1);
-    EXPECT_EQ(specialKeyMap(12), nv::KeyF12);
-    EXPECT_EQ(specialKeyMap(100), nv::KeyLeft);
-    EXPECT_EQ(specialKeyMap(103), nv::KeyDown);
-    EXPECT_EQ(specialKeyMap(108), nv::KeyInsert);
-    for (int k : {0, 13, 99, 109, 112, 114, 117, -5, 1000}) EXPECT_EQ(specialKeyMap(k), 0) << k;
-    for (int k = 109; k <= 119; ++k) EXPECT_TRUE(isDroppedSpecialKey(k)) << k;
-    EXPECT_FALSE(isDroppedSpecialKey(108));
-    EXPECT_FALSE(isDroppedSpecialKey(1));
-    EXPECT_EQ(widgetModifiers(1), nv::ModShift);
-    EXPECT_EQ(widgetModifiers(2), nv::ModCtrl);
-    EXPECT_EQ(widgetModifiers(4), nv::ModAlt);
-    EXPECT_EQ(widgetModifiers(7), nv::ModShift | nv::ModCtrl | nv::ModAlt);
+    EXPECT_EQ(specialKeyMap(GLUT_KEY_F1), nv::KeyF1);
+    EXPECT_EQ(specialKeyMap(GLUT_KEY_F12), nv::KeyF12);
+    EXPECT_EQ(specialKeyMap(GLUT_KEY_LEFT), nv::KeyLeft);
+    EXPECT_EQ(specialKeyMap(GLUT_KEY_DOWN), nv::KeyDown);
+    EXPECT_EQ(specialKeyMap(GLUT_KEY_INSERT), nv::KeyInsert);
+    for (int k : {0, 13, 99, GLUT_KEY_NUM_LOCK, GLUT_KEY_SHIFT_L, GLUT_KEY_CTRL_L, GLUT_KEY_ALT_R, -5, 1000})
+        EXPECT_EQ(specialKeyMap(k), 0) << k;
+    for (int k = GLUT_KEY_NUM_LOCK; k <= GLUT_KEY_SUPER_R; ++k) EXPECT_TRUE(isDroppedSpecialKey(k)) << k;
+    EXPECT_FALSE(isDroppedSpecialKey(GLUT_KEY_INSERT));
+    EXPECT_FALSE(isDroppedSpecialKey(GLUT_KEY_F1));
+}
+
+// The viewer's and the dialog's widget contexts take freeglut's modifier bits.
+TEST(EventRecords, WidgetModifiersFromFreeglut)
+{
+    const std::pair<int, int> cases[] = {{GLUT_ACTIVE_SHIFT, nv::ModShift},
+                                         {GLUT_ACTIVE_CTRL, nv::ModCtrl},
+                                         {GLUT_ACTIVE_ALT, nv::ModAlt},
+                                         {GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL | GLUT_ACTIVE_ALT,
+                                          nv::ModShift | nv::ModCtrl | nv::ModAlt}};
+    for (const auto& [glut, widget] : cases) {
+        nv::GlutUIContext ui;
+        ui.reshape(100, 100);
+        ui.mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, glut, 10, 10);
+        EXPECT_EQ(ui.mouseButtons[0].state & (nv::ModShift | nv::ModCtrl | nv::ModAlt), widget) << glut;
+    }
 }
 
 TEST(HelpText, LengthAndLines)
