@@ -118,15 +118,7 @@ void cullingFrame(Viewer& viewer)
 void fullScreenCheck(Viewer& viewer)
 {
     if (!viewer.ui.checkButton(nv::nullRect, "Full screen", &viewer.fullScreen)) return;
-    if (viewer.fullScreen) {
-        viewer.savedWidth = viewer.width;
-        viewer.savedHeight = viewer.height;
-        windowCalls.fullScreen();
-    } else {
-        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
-        windowCalls.positionWindow(0, 0);
-        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
-    }
+    applyFullScreen(viewer);
     requestRedisplay();
 }
 

@@ -55,15 +55,7 @@ void nextMarker(Viewer& viewer)
 void toggleFullScreen(Viewer& viewer)
 {
     viewer.fullScreen = !viewer.fullScreen;
-    if (viewer.fullScreen) {
-        viewer.savedWidth = viewer.width;
-        viewer.savedHeight = viewer.height;
-        windowCalls.fullScreen();
-    } else {
-        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
-        windowCalls.positionWindow(0, 0);
-        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
-    }
+    applyFullScreen(viewer);
 }
 
 // Runs the command of an upper-cased key; false when nothing is to be redrawn.
@@ -165,6 +157,19 @@ bool runKeyCommand(Viewer& viewer, int key, int mod)
 }
 
 }  // namespace
+
+void applyFullScreen(Viewer& viewer)
+{
+    if (viewer.fullScreen) {
+        viewer.savedWidth = viewer.width;
+        viewer.savedHeight = viewer.height;
+        windowCalls.fullScreen();
+    } else {
+        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
+        windowCalls.positionWindow(0, 0);
+        windowCalls.reshapeWindow(viewer.savedWidth, viewer.savedHeight);
+    }
+}
 
 void onKey(Viewer& viewer, varRef& event)
 {

@@ -1,5 +1,7 @@
 #include "ui_event.h"
 
+#include <GL/freeglut.h>
+
 namespace {
 
 varRef newEvent(UiEventType type, const char* name)
@@ -71,7 +73,7 @@ varRef mouseEvent(int button, int state, int x, int y, int mod)
     if (pressed && (button == 3 || button == 4)) {
         addIntField(event, "eventType", EVENT_SKEYBOARD);
         setEventNameSKeyboard(event);
-        addIntField(event, "key", button == 3 ? 101 : 103);
+        addIntField(event, "key", button == 3 ? GLUT_KEY_UP : GLUT_KEY_DOWN);  // the wheel steps like the arrows
     } else {
         addIntField(event, "eventType", EVENT_MOUSE_BUTTON);
         setEventName(event, "EVENT_MOUSE_BUTTON");

@@ -11,3 +11,6 @@ void makeMesh(Viewer& viewer);
 void syncImageCursor(Viewer& viewer);
 // One widget pass of the control panel.
 void drawControlPanel(Viewer& viewer);
+// Enters full screen, keeping the window's size, or leaves it for that size,
+// as Viewer::fullScreen says.
+void applyFullScreen(Viewer& viewer);

@@ -1,16 +1,14 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "mesh_pick.h"
 #include "mesh_sets.h"
 #include "mesh_storage.h"
+#include "parallel_bands.h"
 #include "ray_triangle.h"
 #include "shared_vertices.h"
 
@@ -20,7 +18,6 @@ namespace {
 constexpr int kAllTrianglesBelow = 65000;
 constexpr float kBoxDiagonal = 1.4142135f;
 // Near scans of large records run on up to this many threads, in blocks of triangles.
-constexpr unsigned kMaxThreads = 8;
 constexpr int kBlock = 32768;
 
 struct Ray {
@@ -80,7 +77,7 @@ void pickNearTriangles(const Ray& ray, const int* triangles, int begin, int end,
 }
 
 // The near scan of a large record in blocks that the calling thread and its
-// helpers take in turn, so a busy machine falls back to one thread. Each block
+// helpers take in turn. Each block
 // keeps its first nearest hit; taking the blocks in order with the same strict
 // comparison gives the hit a single pass would find.
 bool pickNearTrianglesInParallel(const Ray& ray, const TripleRows<int>& triangles, const SharedVertices& vertices,
@@ -89,21 +86,10 @@ bool pickNearTrianglesInParallel(const Ray& ray, const TripleRows<int>& triangle
     const int n = triangles.count;
     const int blocks = int((int64_t(n) + kBlock - 1) / kBlock);
     std::vector<NearestHit> found(size_t(blocks), nearest);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int b = next++; b < blocks; b = next++)
-            pickNearTriangles(ray, triangles.data, b * kBlock, int(std::min<int64_t>(n, int64_t(b + 1) * kBlock)),
-                              vertices, found[size_t(b)]);
-    };
-    const int helpers = int(std::min<unsigned>({std::thread::hardware_concurrency(), kMaxThreads, unsigned(blocks)})) - 1;
-    std::vector<std::thread> workers;
-    try {
-        for (int h = 0; h < helpers; ++h) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer helpers; the blocks are taken all the same.
-    }
-    work();
-    for (std::thread& w : workers) w.join();
+    runBands(meshThreadCount(0), blocks, [&](int b) {
+        pickNearTriangles(ray, triangles.data, b * kBlock, int(std::min<int64_t>(n, int64_t(b + 1) * kBlock)), vertices,
+                          found[size_t(b)]);
+    });
     bool improved = false;
     for (const NearestHit& hit : found)
         if (hit.found && hit.depth < nearest.depth) {

@@ -13,6 +13,7 @@
 #include "gpu_test_window.h"
 #include "init_and_run.h"
 #include "mesh_prepare.h"
+#include "meshtools_fixtures.h"
 #include "thread_clock.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -43,25 +44,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-// A square mesh record centred at c.
-varRef square(float cx, float cy, float h)
-{
-    varRef r;
-    r.create(tNameSpace);
-    r.add("vert", cArray(tFloat, 3, 4, 1));
-    r.add("verti", cArray(tInt, 3, 2, 1));
-    const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-    float* p = r["vert"].rCa().ptr<float>();
-    for (int i = 0; i < 4; ++i) {
-        p[3 * i] = cx + corners[i][0];
-        p[3 * i + 1] = cy + corners[i][1];
-        p[3 * i + 2] = 0;
-    }
-    const int tri[6] = {0, 1, 2, 0, 2, 3};
-    std::copy(tri, tri + 6, r["verti"].rCa().ptr<int>());
-    return r;
-}
-
 Viewer& panelViewer()
 {
     static Viewer* v = [] {
@@ -74,7 +56,7 @@ Viewer& panelViewer()
         MeshStorage& store = *made->meshSt;
         store.root.create(tNameSpace);
         store.root.add("meshes", cNameSpaceArray());
-        for (int i = 0; i < 4; ++i) store.root["meshes"].rNsa().push_back(square(40.0f * i, 10, 8));
+        for (int i = 0; i < 4; ++i) store.root["meshes"].rNsa().push_back(squareRecord(40.0f * i, 10, 0, 8));
         prepareMeshes(store, false, false, false);
         store.selected = 2;
 

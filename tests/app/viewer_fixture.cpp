@@ -8,6 +8,7 @@
 #include "init_and_run.h"
 #include "mess_box.h"
 #include "mesh_prepare.h"
+#include "meshtools_fixtures.h"
 #include "options.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -89,22 +90,7 @@ void ViewerTest::loadSquares(const std::vector<std::pair<nv::vec3, float>>& squa
     varRef root;
     root.create(tNameSpace);
     root.add("meshes", cNameSpaceArray());
-    for (const auto& [c, h] : squares) {
-        varRef r;
-        r.create(tNameSpace);
-        r.add("vert", cArray(tFloat, 3, 4, 1));
-        r.add("verti", cArray(tInt, 3, 2, 1));
-        const float corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
-        float* p = r["vert"].rCa().ptr<float>();
-        for (int i = 0; i < 4; ++i) {
-            p[3 * i] = c.x + corners[i][0];
-            p[3 * i + 1] = c.y + corners[i][1];
-            p[3 * i + 2] = c.z;
-        }
-        const int tri[6] = {0, 1, 2, 0, 2, 3};
-        std::copy(tri, tri + 6, r["verti"].rCa().ptr<int>());
-        root["meshes"].rNsa().push_back(r);
-    }
+    for (const auto& [c, h] : squares) root["meshes"].rNsa().push_back(squareRecord(c.x, c.y, c.z, h));
     store().root = root;
     prepareMeshes(store(), false, false, false);
 }

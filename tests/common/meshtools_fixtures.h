@@ -21,6 +21,13 @@ inline varRef makeMeshRecord(const std::vector<float>& positions, const std::vec
     return mesh;
 }
 
+// A square of half side h at (cx, cy, cz), facing +z, as two triangles.
+inline varRef squareRecord(float cx, float cy, float cz, float h)
+{
+    return makeMeshRecord({cx - h, cy - h, cz, cx + h, cy - h, cz, cx + h, cy + h, cz, cx - h, cy + h, cz},
+                          {0, 1, 2, 0, 2, 3});
+}
+
 template <class T> std::vector<T> arrayValues(const varRef& arrayRef)
 {
     const cArray& a = arrayRef.rCa();

@@ -37,6 +37,18 @@ PaintCall& RecordingPainter::record(PaintOp op, const nv::Rect& r, const char* t
     return calls.back();
 }
 
+void RecordingPainter::recordToggle(PaintOp op, const nv::Rect& r, const char* text, const nv::Rect& rt,
+                                    const nv::Rect& inner, bool isOn, bool isHover, bool isDown, int style)
+{
+    PaintCall& c = record(op, r, text);
+    c.rt = rt;
+    c.inner = inner;
+    c.isOn = isOn;
+    c.isHover = isHover;
+    c.isDown = isDown;
+    c.style = style;
+}
+
 void RecordingPainter::begin(const nv::Rect& window)
 {
     record(PaintOp::Begin, window);
@@ -93,13 +105,7 @@ nv::Rect RecordingPainter::checkRect(const nv::Rect& r, const char* text, nv::Re
 void RecordingPainter::drawCheckButton(const nv::Rect& r, const char* text, const nv::Rect& rt, const nv::Rect& rc,
                                        bool isOn, bool isHover, bool isDown, int style)
 {
-    PaintCall& c = record(PaintOp::CheckButton, r, text);
-    c.rt = rt;
-    c.inner = rc;
-    c.isOn = isOn;
-    c.isHover = isHover;
-    c.isDown = isDown;
-    c.style = style;
+    recordToggle(PaintOp::CheckButton, r, text, rt, rc, isOn, isHover, isDown, style);
 }
 
 nv::Rect RecordingPainter::radioRect(const nv::Rect& r, const char* text, nv::Rect& rt, nv::Rect& rr)
@@ -110,13 +116,7 @@ nv::Rect RecordingPainter::radioRect(const nv::Rect& r, const char* text, nv::Re
 void RecordingPainter::drawRadioButton(const nv::Rect& r, const char* text, const nv::Rect& rt, const nv::Rect& rr,
                                        bool isOn, bool isHover, bool isDown, int style)
 {
-    PaintCall& c = record(PaintOp::RadioButton, r, text);
-    c.rt = rt;
-    c.inner = rr;
-    c.isOn = isOn;
-    c.isHover = isHover;
-    c.isDown = isDown;
-    c.style = style;
+    recordToggle(PaintOp::RadioButton, r, text, rt, rr, isOn, isHover, isDown, style);
 }
 
 nv::Rect RecordingPainter::horizontalSliderRect(const nv::Rect& r, nv::Rect& rs, float value, nv::Rect& rc)
@@ -235,13 +235,7 @@ nv::Rect RecordingPainter::panelRect(const nv::Rect& r, const char* text, nv::Re
 void RecordingPainter::drawPanel(const nv::Rect& r, const char* text, const nv::Rect& rt, const nv::Rect& ra,
                                  bool isUnfold, bool isHover, bool isDown, int style)
 {
-    PaintCall& c = record(PaintOp::Panel, r, text);
-    c.rt = rt;
-    c.inner = ra;
-    c.isOn = isUnfold;
-    c.isHover = isHover;
-    c.isDown = isDown;
-    c.style = style;
+    recordToggle(PaintOp::Panel, r, text, rt, ra, isUnfold, isHover, isDown, style);
 }
 
 nv::Rect RecordingPainter::textureViewRect(const nv::Rect& r, nv::Rect& rt)
