@@ -4,8 +4,11 @@
 // Freeing the volume afterwards is not part of a read and is left out of the timing.
 // The whole read is paired with a plain DCMTK loader over the same files (one
 // DicomImage per file, as many threads as the reader decodes with): every
-// iteration runs both under the same load and "ratio" is ours / plain.
+// iteration runs both under the same load and "ratio" is ours / plain. The
+// processor time of all threads and the page faults of each are given too.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -117,9 +120,33 @@ void PixelPass(benchmark::State& state, dicomfx::Codec codec)
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
+// Wall time, processor time of all threads and minor page faults, summed over reads.
+struct ReadCost {
+    double ms = 0;
+    double cpuMs = 0;
+    double faults = 0;
+};
+
+ReadCost processSoFar()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    ReadCost c;
+    c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    c.cpuMs = (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+              (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+    c.faults = double(u.ru_minflt);
+    return c;
+}
+
+// Adds what happened since `start` to `total`; returns the wall time of it.
+double addSince(const ReadCost& start, ReadCost& total)
+{
+    const ReadCost now = processSoFar();
+    total.ms += now.ms - start.ms;
+    total.cpuMs += now.cpuMs - start.cpuMs;
+    total.faults += now.faults - start.faults;
+    return now.ms - start.ms;
 }
 
 // Ours and the plain loader take turns going first, so neither always finds
@@ -128,30 +155,34 @@ void WholeRead(benchmark::State& state, dicomfx::Codec codec)
 {
     const std::string dir = seriesDir(codec);
     QuietOutput quiet;
-    double oursMs = 0, plainMs = 0;
+    ReadCost ours, plain;
     bool plainFirst = false;
     auto readPlain = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        PlainVolume plain = plainDcmtkLoad(dir, fileWorkerThreads());
-        plainMs += millisecondsSince(start);
-        if (plain.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
+        const ReadCost start = processSoFar();
+        PlainVolume volume = plainDcmtkLoad(dir, fileWorkerThreads());
+        addSince(start, plain);
+        if (volume.slices.size() != kSlices) state.SkipWithError("plain loader: wrong slice count");
     };
     for (auto _ : state) {
         if (plainFirst) readPlain();
         auto sink = std::make_unique<CollectSink>();
-        const auto start = std::chrono::steady_clock::now();
+        const ReadCost start = processSoFar();
         readInto(*sink, makeRequest(dir));
-        const double ms = millisecondsSince(start);
-        oursMs += ms;
-        state.SetIterationTime(ms / 1000);
+        state.SetIterationTime(addSince(start, ours) / 1000);
         if (sink->events.size() != kSlices + 2) state.SkipWithError("wrong event count");
         sink.reset();
         if (!plainFirst) readPlain();
         plainFirst = !plainFirst;
     }
+    const double n = double(state.iterations());
     state.SetBytesProcessed(state.iterations() * int64_t(kSlices) * kSize * kSize * 2);
-    state.counters["plain_dcmtk_ms"] = plainMs / double(state.iterations());
-    state.counters["ratio"] = oursMs / plainMs;
+    state.counters["plain_dcmtk_ms"] = plain.ms / n;
+    state.counters["ratio"] = ours.ms / plain.ms;
+    state.counters["cpu_ms"] = ours.cpuMs / n;
+    state.counters["plain_cpu_ms"] = plain.cpuMs / n;
+    state.counters["cpu_ratio"] = ours.cpuMs / plain.cpuMs;
+    state.counters["faults"] = ours.faults / n;
+    state.counters["plain_faults"] = plain.faults / n;
 }
 
 void PlainDcmtkRead(benchmark::State& state, dicomfx::Codec codec)
