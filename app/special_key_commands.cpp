@@ -1,4 +1,5 @@
-// Function and cursor keys, and the mouse wheel as up and down.
+// What the viewer does with function keys, cursor keys and paging keys (the
+// mouse wheel arrives here as up and down).
 #include <GL/freeglut.h>
 
 #include "special_keys.h"

@@ -1,11 +1,11 @@
-// freeglut's special keys as the widgets see them.
+// Key codes for freeglut's special keys.
 #pragma once
 
-// Function keys to nv::KeyF1.., the arrows, paging, Home, End and Insert to
-// nv::KeyLeft..; anything else to 0.
+// F1..F12 become nv::KeyF1..nv::KeyF12; the arrows, Page Up, Page Down, Home,
+// End and Insert become nv::KeyLeft..nv::KeyInsert. Any other key gives 0.
 unsigned char specialKeyMap(int key);
 
-// Keys the widgets have no code for. freeglut on X11 also reports Num Lock,
-// Begin, Delete, Shift, Ctrl, Alt and Super as special keys; they are dropped
-// before an event is built, since the widgets would take them as key 0.
+// True for a key with no widget code. On X11 freeglut also sends Num Lock,
+// Begin, Delete and the modifier keys through the special-key callback; they
+// are ignored, because a widget would read code 0 as a typed character.
 bool isDroppedSpecialKey(int key);
