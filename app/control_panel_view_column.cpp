@@ -29,13 +29,7 @@ bool check(Viewer& viewer, const char* text, bool* state)
 
 void syncCenterCheck(Viewer& viewer)
 {
-    if (!viewer.ui.checkButton(nv::nullRect, "sync Center ", &viewer.syncCenter)) return;
-    if (viewer.syncCenter) setPoint(viewer.center, viewer.markers[0]);
-    if (viewer.imageSt) {
-        const float p[3] = {viewer.markers[0].x, viewer.markers[0].y, viewer.markers[0].z};
-        viewer.imageSt->setCursorWorld(p);
-    }
-    requestRedisplay();
+    if (viewer.ui.checkButton(nv::nullRect, "sync Center ", &viewer.syncCenter)) currentPointMoved(viewer);
 }
 
 // The current point's coordinates; the sliders span the volume box, or the
