@@ -152,9 +152,7 @@ void rereadSeries(Viewer& viewer, ImageStorage& image, int i)
     }
     MessDestroy();
     windowCalls.setCursor(GLUT_CURSOR_INHERIT);
-    for (int k = 0; k < 3; ++k) viewer.center[k] = image.volumeCenter[k];
-    viewer.markers[0] = {image.volumeCenter[0], image.volumeCenter[1], image.volumeCenter[2]};
-    syncImageCursor(viewer);
+    centerOnVolume(viewer);
     requestRedisplay();
 }
 

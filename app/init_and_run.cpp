@@ -96,12 +96,7 @@ void loadStartInput(Viewer& viewer)
     viewer.imageSt.reset();
     if (!loadMeshInput(viewer)) loadVolumeInput(viewer);
     TRACE("TRY?");
-    if (viewer.imageSt) {
-        const float* c = viewer.imageSt->volumeCenter;
-        for (int i = 0; i < 3; ++i) viewer.center[i] = c[i];
-        viewer.markers[0] = {c[0], c[1], c[2]};
-        syncImageCursor(viewer);
-    }
+    if (viewer.imageSt) centerOnVolume(viewer);
 }
 
 void initAndRun(Viewer& viewer)

@@ -71,11 +71,7 @@ void pickVoxel(Viewer& viewer, int mod, int x, int y)
     const float* p = image.getCursor();
     const float point[3] = {p[0], p[1], p[2]};
     setMarker0(viewer, point);
-    if (mod & kCtrl) {
-        viewer.markers.push_back({point[0], point[1], point[2]});
-        viewer.currentMarker = static_cast<int>(viewer.markers.size()) - 2;
-        syncImageCursor(viewer);
-    }
+    if (mod & kCtrl) addMarker(viewer);
     requestRedisplay();
 }
 
