@@ -1,5 +1,5 @@
-// Marker 0 as the volume cursor, adding markers, centring on the volume, and
-// the distance shown between markers.
+// Marker 0 as the current point and the volume cursor, adding markers,
+// centring on the volume, and the distance shown between markers.
 #include <cmath>
 
 #include "viewer.h"
@@ -12,6 +12,16 @@ void syncImageCursor(Viewer& viewer)
     const nv::vec3& p = viewer.markers[0];
     const float point[3] = {p.x, p.y, p.z};
     viewer.imageSt->setCursorWorld(point);
+}
+
+void setCurrentPoint(Viewer& viewer, const float p[3])
+{
+    viewer.markers[0] = {p[0], p[1], p[2]};
+    if (viewer.syncCenter) {
+        viewer.center[0] = p[0];
+        viewer.center[1] = p[1];
+        viewer.center[2] = p[2];
+    }
 }
 
 void addMarker(Viewer& viewer)

@@ -15,13 +15,7 @@ void stepSlice(Viewer& viewer, int delta)
     ImageStorage* image = viewer.imageSt.get();
     if (!image) return;
     image->stepSlice(delta);
-    const float* p = image->getCursor();
-    viewer.markers[0] = {p[0], p[1], p[2]};
-    if (viewer.syncCenter) {
-        viewer.center[0] = p[0];
-        viewer.center[1] = p[1];
-        viewer.center[2] = p[2];
-    }
+    setCurrentPoint(viewer, image->getCursor());
 }
 
 }  // namespace
