@@ -27,6 +27,14 @@ TEST(EventRecords, KeysTypesAndNames)
     EXPECT_EQ(k["y"].rInt(), 4);
     EXPECT_EQ(k["mod"].rInt(), 2);
 
+    varRef s = specialKeyEvent(GLUT_KEY_PAGE_UP, 5, 6, 4);
+    EXPECT_EQ(s["eventType"].rInt(), EVENT_SKEYBOARD);
+    EXPECT_EQ(s["eventName"].rString(), "EVENT_SKEYBOARD");
+    EXPECT_EQ(s["key"].rInt(), 104);
+    EXPECT_EQ(s["x"].rInt(), 5);
+    EXPECT_EQ(s["y"].rInt(), 6);
+    EXPECT_EQ(s["mod"].rInt(), 4);
+
     varRef r = reshapeEvent(640, 480);
     EXPECT_EQ(r["eventName"].rString(), "EVENT_RESHAPE");
     EXPECT_EQ(r["w"].rInt(), 640);
