@@ -83,10 +83,7 @@ void setCameraStart(Viewer& viewer)
     nv::ExamineManipulator& camera = viewer.examine.examineManipulator;
     camera.panButton = nv::MouseButtonLeft;
     camera.panModifier = nv::ModifierCtrl;
-    camera.dolly.z = -1300.0f;
-    camera.dollySpeed = 1.0f;
-    camera.panSpeed = 1.0f;
-    camera.rotation = {kViewResetRotation[0], kViewResetRotation[1], kViewResetRotation[2], kViewResetRotation[3]};
+    viewReset(viewer);  // the start values are those of the view reset
 }
 
 void loadStartInput(Viewer& viewer)
