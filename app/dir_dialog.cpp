@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "ui_event.h"
 #include "window_calls.h"
 

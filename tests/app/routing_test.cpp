@@ -10,7 +10,7 @@
 #include "meshfiles_fixtures.h"
 #include "mess_box.h"
 #include "options.h"
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "viewer_fixture.h"
 #include "viewer_handlers.h"
 #include "window_callbacks.h"

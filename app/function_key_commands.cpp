@@ -2,7 +2,7 @@
 // mouse wheel arrives here as up and down).
 #include <GL/freeglut.h>
 
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
