@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui_context.h"
+#include "ui_input_rules.h"
 
 namespace nv {
 
@@ -214,8 +215,7 @@ bool UIContext::beginPanel(Rect& rect, const char* text, bool* isUnfold, int fla
         left.y = cursorY;
     }
     const Rect foldCell{b.x + ra.x, b.y + ra.y, ra.w, ra.h};
-    if ((left.state & ButtonReleased) && isDown && containsPoint(foldCell, cursorX, cursorY))
-        *isUnfold = !*isUnfold;
+    if (clicked(*this, foldCell, isDown)) *isUnfold = !*isUnfold;
     painter->drawPanel(b, text, rt, ra, *isUnfold, hover, isDown, style);
     if (*isUnfold) {
         beginGroup(contentFlags, Rect{0, 0, rect.w, rect.h});
