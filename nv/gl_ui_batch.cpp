@@ -106,16 +106,13 @@ void GLUIBatch::addText(int x, int y, const unsigned char* bytes, int n, const f
     const float t1 = static_cast<float>(run->atlasY + run->h) / TextAtlas::kHeight;
     const float corners[6][4] = {{x0, y0, s0, t0}, {x1, y0, s1, t0}, {x0, y1, s0, t1},
                                  {x0, y1, s0, t1}, {x1, y0, s1, t0}, {x1, y1, s1, t1}};
+    const ShapeStyle style{color, color, 0.0f, 0.0f};
     BatchVertex* out = grow(vertices, 6);
     for (const float* c : corners) {
         out->x = c[0];
         out->y = c[1];
         set4(out->coord, c[2], c[3], 0.0f, 0.0f);
-        copy4(out->fill, color);
-        copy4(out->border, color);
-        out->zoneOut = 0.0f;
-        out->zoneIn = 0.0f;
-        out->kind = static_cast<float>(kTextVertex);
+        setStyle(*out, style, kTextVertex);
         ++out;
     }
 }

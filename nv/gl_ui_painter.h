@@ -10,9 +10,6 @@
 
 namespace nv {
 
-// Compiles one shader; 0 on failure (the log goes to standard error).
-unsigned compileGLSLShader(unsigned type, const char* source);
-
 class GLUIPainter : public UIPainter {
 public:
     GLUIPainter();

@@ -137,10 +137,11 @@ unsigned compileGLSLShader(unsigned type, const char* source)
 
 namespace {
 
-unsigned compileOrReport(unsigned type, const char* source, const char* failure)
+unsigned compileOrReport(unsigned type, const char* source)
 {
     const unsigned shader = compileGLSLShader(type, source);
-    if (!shader) fputs(failure, stderr);
+    if (!shader)
+        fputs(type == GL_VERTEX_SHADER ? "Vertex shader compile failed\n" : "Fragment shader compile failed\n", stderr);
     return shader;
 }
 
@@ -176,26 +177,31 @@ void dropShader(unsigned shader)
     if (shader) glDeleteShader(shader);
 }
 
+// The program of vertex and the fragment shader compiled from source; the
+// fragment shader goes once linked.
+unsigned linkWithFragment(unsigned vertex, const char* source, const char* const* attributes = nullptr,
+                          int count = 0)
+{
+    const unsigned fragment = compileOrReport(GL_FRAGMENT_SHADER, source);
+    const unsigned program = linkProgram(vertex, fragment, attributes, count);
+    dropShader(fragment);
+    return program;
+}
+
 }  // namespace
 
 void createWidgetPrograms(GLUIPainter& p)
 {
     if (p.widgetProgram != 0) return;
-    const unsigned vertex = compileOrReport(GL_VERTEX_SHADER, kWidgetVertexShader, "Vertex shader compile failed\n");
-    const unsigned shape =
-        compileOrReport(GL_FRAGMENT_SHADER, kShapeFragmentShader, "Fragment shader compile failed\n");
-    p.widgetProgram = linkProgram(vertex, shape);
-    dropShader(shape);
+    const unsigned vertex = compileOrReport(GL_VERTEX_SHADER, kWidgetVertexShader);
+    p.widgetProgram = linkWithFragment(vertex, kShapeFragmentShader);
     if (p.widgetProgram) {
         p.fillColorLocation = glGetUniformLocation(p.widgetProgram, "fillColor");
         p.borderColorLocation = glGetUniformLocation(p.widgetProgram, "borderColor");
         p.zonesLocation = glGetUniformLocation(p.widgetProgram, "zones");
     }
     if (p.textureViewProgram == 0) {
-        const unsigned view =
-            compileOrReport(GL_FRAGMENT_SHADER, kTextureViewFragmentShader, "Fragment shader compile failed\n");
-        p.textureViewProgram = linkProgram(vertex, view);
-        dropShader(view);
+        p.textureViewProgram = linkWithFragment(vertex, kTextureViewFragmentShader);
         if (p.textureViewProgram) {
             p.mipLevelLocation = glGetUniformLocation(p.textureViewProgram, "mipLevel");
             p.texelScaleLocation = glGetUniformLocation(p.textureViewProgram, "texelScale");
@@ -209,12 +215,9 @@ void createWidgetPrograms(GLUIPainter& p)
 void createBatchProgram(GLUIBatch& batch)
 {
     if (batch.program != 0) return;
-    const unsigned vertex = compileOrReport(GL_VERTEX_SHADER, kBatchVertexShader, "Vertex shader compile failed\n");
-    const unsigned fragment =
-        compileOrReport(GL_FRAGMENT_SHADER, kBatchFragmentShader, "Fragment shader compile failed\n");
-    batch.program = linkProgram(vertex, fragment, kBatchAttributeNames, kBatchAttributeCount);
+    const unsigned vertex = compileOrReport(GL_VERTEX_SHADER, kBatchVertexShader);
+    batch.program = linkWithFragment(vertex, kBatchFragmentShader, kBatchAttributeNames, kBatchAttributeCount);
     dropShader(vertex);
-    dropShader(fragment);
 }
 
 }  // namespace nv

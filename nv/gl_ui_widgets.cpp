@@ -48,7 +48,7 @@ void GLUIPainter::drawCheckButton(const Rect& r, const char* text, const Rect& r
 {
     (void)isDown;
     if (style != 0) drawBackground(*this, r, isHover, rt.y, rt.y);
-    drawRoundedRect(*this, offset(r, rc), rc.w / 6, rc.h / 6, 8 + isHover + 2 * isOn, kBorderColor);
+    drawRoundedKnob(*this, offset(r, rc), rc.w / 6, rc.h / 6, isHover, isOn);
     drawTextWithCaret(*this, offset(r, rt), text, 1, -1);
 }
 
@@ -57,7 +57,7 @@ void GLUIPainter::drawRadioButton(const Rect& r, const char* text, const Rect& r
 {
     (void)isDown;
     if (style != 0) drawBackground(*this, r, isHover, rt.y, rt.y);
-    drawRoundedRect(*this, offset(r, rr), rr.w / 2, rr.h / 2, 8 + isHover + 2 * isOn, kBorderColor);
+    drawRoundedKnob(*this, offset(r, rr), rr.w / 2, rr.h / 2, isHover, isOn);
     drawTextWithCaret(*this, offset(r, rt), text, 1, -1);
 }
 

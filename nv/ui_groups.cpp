@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui_context.h"
+#include "ui_input_rules.h"
 
 namespace nv {
 
@@ -87,6 +88,35 @@ void growAround(Rect& p, const Group& c)
     p = {left, bottom, right - left, top - bottom};
 }
 
+// One axis of a flow group: places an item of extent len after the group's
+// extent (before it when reversed) with spacing s, and grows the group.
+void stackAlong(int& groupPos, int& groupLen, int& itemPos, int len, int s, bool reversed)
+{
+    if (reversed) {
+        groupPos -= len + s;
+        itemPos = groupPos;
+    } else {
+        itemPos = groupPos + groupLen + s;
+    }
+    groupLen += s + len;
+}
+
+// The other axis: the item at offset off from the group's near edge, or from
+// its far edge when far; the group widens to hold it.
+void alignAcross(int& groupPos, int& groupLen, int& itemPos, int off, int len, bool far)
+{
+    if (far) {
+        itemPos = groupPos + groupLen - len + off;
+        if (itemPos < groupPos) {
+            groupLen += groupPos - itemPos;
+            groupPos = itemPos;
+        }
+    } else {
+        itemPos = groupPos + off;
+        groupLen = std::max(groupLen, off + len);
+    }
+}
+
 }  // namespace
 
 Rect UIContext::layoutRect(const Rect& r)
@@ -101,42 +131,12 @@ Rect UIContext::layoutRect(const Rect& r)
         out.y = g.y + r.y;
         break;
     case GroupLayoutVertical:
-        if (group.flags & GroupAlignTop) {
-            g.y -= r.h + s;
-            out.y = g.y;
-        } else {
-            out.y = g.y + g.h + s;
-        }
-        g.h += s + r.h;
-        if (group.flags & GroupAlignRight) {
-            out.x = g.x + g.w - r.w + r.x;
-            if (out.x < g.x) {
-                g.w += g.x - out.x;
-                g.x = out.x;
-            }
-        } else {
-            out.x = g.x + r.x;
-            g.w = std::max(g.w, r.x + r.w);
-        }
+        stackAlong(g.y, g.h, out.y, r.h, s, group.flags & GroupAlignTop);
+        alignAcross(g.x, g.w, out.x, r.x, r.w, group.flags & GroupAlignRight);
         break;
     case GroupLayoutHorizontal:
-        if (group.flags & GroupAlignRight) {
-            g.x -= r.w + s;
-            out.x = g.x;
-        } else {
-            out.x = g.x + g.w + s;
-        }
-        g.w += s + r.w;
-        if (group.flags & GroupAlignTop) {
-            out.y = g.y + g.h - r.h + r.y;
-            if (out.y < g.y) {
-                g.h += g.y - out.y;
-                g.y = out.y;
-            }
-        } else {
-            out.y = g.y + r.y;
-            g.h = std::max(g.h, r.y + r.h);
-        }
+        stackAlong(g.x, g.w, out.x, r.w, s, group.flags & GroupAlignRight);
+        alignAcross(g.y, g.h, out.y, r.y, r.h, group.flags & GroupAlignTop);
         break;
     default:
         break;
@@ -215,8 +215,7 @@ bool UIContext::beginPanel(Rect& rect, const char* text, bool* isUnfold, int fla
         left.y = cursorY;
     }
     const Rect foldCell{b.x + ra.x, b.y + ra.y, ra.w, ra.h};
-    if ((left.state & ButtonReleased) && isDown && containsPoint(foldCell, cursorX, cursorY))
-        *isUnfold = !*isUnfold;
+    if (clicked(*this, foldCell, isDown)) *isUnfold = !*isUnfold;
     painter->drawPanel(b, text, rt, ra, *isUnfold, hover, isDown, style);
     if (*isUnfold) {
         beginGroup(contentFlags, Rect{0, 0, rect.w, rect.h});

@@ -89,12 +89,7 @@ nv::Rect RecordingPainter::buttonRect(const nv::Rect& r, const char* text, nv::R
 void RecordingPainter::drawButton(const nv::Rect& r, const char* text, const nv::Rect& rt, bool isOn, bool isHover,
                                   bool isDown, int style)
 {
-    PaintCall& c = record(PaintOp::Button, r, text);
-    c.rt = rt;
-    c.isOn = isOn;
-    c.isHover = isHover;
-    c.isDown = isDown;
-    c.style = style;
+    recordToggle(PaintOp::Button, r, text, rt, nv::Rect{}, isOn, isHover, isDown, style);
 }
 
 nv::Rect RecordingPainter::checkRect(const nv::Rect& r, const char* text, nv::Rect& rt, nv::Rect& rc)

@@ -128,7 +128,8 @@ public:
 
 private:
     PaintCall& record(PaintOp op, const nv::Rect& r, const char* text = nullptr);
-    // A widget with an on state, a hover and a press: check, radio, panel.
+    // A widget with an on state, a hover and a press: button, check, radio,
+    // panel (a button has no inner rect).
     void recordToggle(PaintOp op, const nv::Rect& r, const char* text, const nv::Rect& rt, const nv::Rect& inner,
                       bool isOn, bool isHover, bool isDown, int style);
     nv::GlyphWidths glyphs_{};

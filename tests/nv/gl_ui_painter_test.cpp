@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gl_ui_programs.h"
 #include "gl_ui_shapes.h"
 #include "gl_ui_test_window.h"
 #include "gpu_util_gl.h"

@@ -98,11 +98,7 @@ protected:
     bool pass()
     {
         bool clickedNow = false;
-        frame([&] {
-            ui.beginGroup(nv::GroupLayoutAbsolute | nv::GroupForce, Rect{15, 15, 0, 0});
-            clickedNow = ui.button(nv::nullRect, "abcdefg");
-            ui.endGroup();
-        });
+        frameAt(Rect{15, 15, 0, 0}, [&] { clickedNow = ui.button(nv::nullRect, "abcdefg"); });
         return clickedNow;
     }
 };

@@ -33,6 +33,16 @@ protected:
         ui.end();
     }
 
+    // One frame with the widgets alone in an absolute group opened at `at`.
+    template <class Widgets> void frameAt(const nv::Rect& at, Widgets widgets)
+    {
+        frame([&] {
+            ui.beginGroup(nv::GroupLayoutAbsolute | nv::GroupForce, at);
+            widgets();
+            ui.endGroup();
+        });
+    }
+
     RecordingPainter painter;
     nv::UIContext ui{painter};
 };

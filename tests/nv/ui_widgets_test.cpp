@@ -17,14 +17,7 @@ constexpr int kY = 20;
 
 class Widgets : public UiDriver {
 protected:
-    template <class Widget> void place(Widget widget)
-    {
-        frame([&] {
-            ui.beginGroup(nv::GroupLayoutAbsolute | nv::GroupForce, kAt);
-            widget();
-            ui.endGroup();
-        });
-    }
+    template <class Widget> void place(Widget widget) { frameAt(kAt, widget); }
 };
 
 TEST_F(Widgets, ButtonWithStateTogglesOnEveryClick)
@@ -417,11 +410,7 @@ protected:
     bool pass()
     {
         bool chosen = false;
-        frame([&] {
-            ui.beginGroup(nv::GroupLayoutAbsolute | nv::GroupForce, Rect{15, 115, 0, 0});
-            chosen = ui.comboBox(nv::nullRect, 4, kFour, &selected);
-            ui.endGroup();
-        });
+        frameAt(Rect{15, 115, 0, 0}, [&] { chosen = ui.comboBox(nv::nullRect, 4, kFour, &selected); });
         return chosen;
     }
     int selected = 0;
