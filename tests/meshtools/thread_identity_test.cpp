@@ -29,8 +29,8 @@ varRef soupTree(const MeshSoup& soup)
     return root;
 }
 
-// The connected sets of a union-find that walks the triangles in order, as the
-// splitters are specified: per triangle its set's root id, and the set count.
+// The connected sets of the splitters' plain union-find, walking the triangles
+// in order: per triangle its set's root id, and the set count.
 struct SerialSets {
     std::vector<int> rootOfTriangle;
     int setCount = 0;
