@@ -33,14 +33,8 @@ varRef closedBox(const float lo[3], const float hi[3])
     return makeMeshRecord(p, t);
 }
 
-class Picking : public ::testing::Test {
+class Picking : public TopViewStore {
 protected:
-    void SetUp() override
-    {
-        store = makeStore();
-        saveTopView(*store);
-    }
-    cNameSpaceArray& meshes() { return store->root["meshes"].rNsa(); }
     void prepare()
     {
         testing::internal::CaptureStdout();
@@ -52,7 +46,6 @@ protected:
     {
         return pickMesh(*store, x, 100 - y, facing, depth);
     }
-    std::unique_ptr<MeshStorage> store;
 };
 
 TEST_F(Picking, BoxesAreClosedWithOutwardNormals)
