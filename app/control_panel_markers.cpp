@@ -67,9 +67,7 @@ void drawMarkerRows(Viewer& viewer)
 {
     nv::UIContext& ui = viewer.ui;
     if (ui.button(nv::nullRect, "Add Marker")) {
-        viewer.markers.push_back(viewer.markers[0]);
-        viewer.currentMarker = markersProper(viewer) - 1;
-        syncImageCursor(viewer);
+        addMarker(viewer);
         requestRedisplay();
     }
     if (markersProper(viewer) > 0 && ui.button(nv::nullRect, "Remove Marker")) removeCurrentMarker(viewer);

@@ -7,6 +7,7 @@
 #include "control_panel.h"
 #include "caption_text.h"
 #include "options.h"
+#include "panel_widgets.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "window_calls.h"
@@ -20,22 +21,9 @@ void setPoint(float dst[3], const nv::vec3& p)
     dst[2] = p.z;
 }
 
-bool check(Viewer& viewer, const char* text, bool* state)
-{
-    if (!viewer.ui.checkButton(nv::nullRect, text, state)) return false;
-    requestRedisplay();
-    return true;
-}
-
 void syncCenterCheck(Viewer& viewer)
 {
-    if (!viewer.ui.checkButton(nv::nullRect, "sync Center ", &viewer.syncCenter)) return;
-    if (viewer.syncCenter) setPoint(viewer.center, viewer.markers[0]);
-    if (viewer.imageSt) {
-        const float p[3] = {viewer.markers[0].x, viewer.markers[0].y, viewer.markers[0].z};
-        viewer.imageSt->setCursorWorld(p);
-    }
-    requestRedisplay();
+    if (viewer.ui.checkButton(nv::nullRect, "sync Center ", &viewer.syncCenter)) currentPointMoved(viewer);
 }
 
 // The current point's coordinates; the sliders span the volume box, or the
@@ -80,11 +68,7 @@ void zoomFrame(Viewer& viewer)
         viewer.zoom = 1.0f;
         requestRedisplay();
     }
-    float v = std::log(viewer.zoom);
-    if (ui.horizontalSlider(nv::nullRect, std::log(viewer.minZoom), std::log(viewer.maxZoom), &v)) {
-        viewer.zoom = std::exp(v);
-        requestRedisplay();
-    }
+    if (logSlider(ui, std::log(viewer.minZoom), std::log(viewer.maxZoom), viewer.zoom)) requestRedisplay();
     ui.endFrame();
 }
 
@@ -97,13 +81,7 @@ void minMeshSizeFrame(Viewer& viewer)
     CaptionText caption;
     caption.text("Min Mesh Size : ").integer(store->minMeshSize);
     if (ui.button(nv::nullRect, caption.c_str())) viewer.showMinMeshSizeSlider = !viewer.showMinMeshSizeSlider;
-    if (viewer.showMinMeshSizeSlider) {
-        float v = static_cast<float>(store->minMeshSize);
-        if (ui.horizontalSlider(nv::nullRect, 3.0f, 200.0f, &v)) {
-            store->minMeshSize = static_cast<int>(v);
-            requestRedisplay();
-        }
-    }
+    if (viewer.showMinMeshSizeSlider && intSlider(ui, 3.0f, 200.0f, store->minMeshSize)) requestRedisplay();
     ui.endFrame();
 }
 
@@ -125,7 +103,7 @@ void fullScreenCheck(Viewer& viewer)
 void junkCheck(Viewer& viewer)
 {
     if (!viewer.meshSt) return;
-    check(viewer, "Junk", &viewer.meshSt->junkView);
+    redrawingCheck(viewer, "Junk", &viewer.meshSt->junkView);
 }
 
 // The selected mesh's "color"; false when the store, the selection or the
@@ -149,7 +127,7 @@ bool selectedColor(const Viewer& viewer, int rgb[3])
 void meshColorBlock(Viewer& viewer)
 {
     nv::UIContext& ui = viewer.ui;
-    check(viewer, "Mesh Color", &viewer.meshColor);
+    redrawingCheck(viewer, "Mesh Color", &viewer.meshColor);
     if (!viewer.meshColor || !viewer.meshSt || viewer.meshSt->selected == -1) return;
     int rgb[3];
     if (!selectedColor(viewer, rgb)) return;
@@ -158,9 +136,7 @@ void meshColorBlock(Viewer& viewer)
     caption.text("RGB: ").integer(rgb[0]).text(",").integer(rgb[1]).text(",").integer(rgb[2]);
     ui.label(nv::nullRect, caption.c_str(), 1);
     for (int i = 0; i < 3; ++i) {
-        float v = static_cast<float>(rgb[i]);
-        if (!ui.horizontalSlider(nv::nullRect, 0.0f, 255.0f, &v)) continue;
-        rgb[i] = static_cast<int>(v);
+        if (!intSlider(ui, 0.0f, 255.0f, rgb[i])) continue;
         try {
             viewer.meshSt->setSelectedMeshColor(rgb[0], rgb[1], rgb[2]);
         } catch (...) {
@@ -185,8 +161,8 @@ void drawViewColumn(Viewer& viewer)
     nv::UIContext& ui = viewer.ui;
     ui.beginGroup(nv::GroupDefault);
     ui.beginFrame(nv::GroupDefault);
-    check(viewer, "clip Zero Plane ", &viewer.clipZeroPlane);
-    check(viewer, "Markers", &viewer.showMarkers);
+    redrawingCheck(viewer, "clip Zero Plane ", &viewer.clipZeroPlane);
+    redrawingCheck(viewer, "Markers", &viewer.showMarkers);
     syncCenterCheck(viewer);
     if (viewer.showMarkers) drawMarkerRows(viewer);
     coordinates(viewer);
@@ -195,7 +171,7 @@ void drawViewColumn(Viewer& viewer)
     zoomFrame(viewer);
     minMeshSizeFrame(viewer);
     cullingFrame(viewer);
-    check(viewer, "Opacity ", &viewer.halfTransparent);
+    redrawingCheck(viewer, "Opacity ", &viewer.halfTransparent);
     fullScreenCheck(viewer);
     junkCheck(viewer);
     if (optColorDebug) meshColorBlock(viewer);

@@ -10,29 +10,12 @@
 #include "mess_box.h"
 #include "caption_text.h"
 #include "options.h"
+#include "panel_widgets.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "window_calls.h"
 
 namespace {
-
-// A slider over an int, storing the value truncated toward zero.
-bool intSlider(nv::UIContext& ui, float lo, float hi, int& value)
-{
-    float v = static_cast<float>(value);
-    if (!ui.horizontalSlider(nv::nullRect, lo, hi, &v)) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-// A slider over the natural logarithm of a positive factor.
-bool logSlider(nv::UIContext& ui, float lnLo, float lnHi, float& factor)
-{
-    float v = std::log(factor);
-    if (!ui.horizontalSlider(nv::nullRect, lnLo, lnHi, &v)) return false;
-    factor = std::exp(v);
-    return true;
-}
 
 // A button showing the value; a click expands or folds its slider.
 void expandingIntRow(Viewer& viewer, const char* caption, int& value, bool& expanded, float lo, float hi)
@@ -53,17 +36,12 @@ void sliderCaption(nv::UIContext& ui, const CaptionText& text)
     ui.label(nv::nullRect, text.c_str(), 1);
 }
 
-void check(Viewer& viewer, const char* text, bool* state)
-{
-    if (viewer.ui.checkButton(nv::nullRect, text, state)) requestRedisplay();
-}
-
 void knnRows(Viewer& viewer, ImageStorage& image)
 {
     nv::UIContext& ui = viewer.ui;
     CaptionText text;
     if (optLog) {
-        check(viewer, "noise", &image.knnShowResidual);
+        redrawingCheck(viewer, "noise", &image.knnShowResidual);
         sliderCaption(ui, text.clear().text(" WEIGHT_THRESHOLD : ").general(image.knnWeightThreshold, 3, 6));
         if (ui.horizontalSlider(nv::nullRect, 0.001f, 0.5f, &image.knnWeightThreshold)) requestRedisplay();
         ui.endFrame();
@@ -174,9 +152,7 @@ void rereadSeries(Viewer& viewer, ImageStorage& image, int i)
     }
     MessDestroy();
     windowCalls.setCursor(GLUT_CURSOR_INHERIT);
-    for (int k = 0; k < 3; ++k) viewer.center[k] = image.volumeCenter[k];
-    viewer.markers[0] = {image.volumeCenter[0], image.volumeCenter[1], image.volumeCenter[2]};
-    syncImageCursor(viewer);
+    centerOnVolume(viewer);
     requestRedisplay();
 }
 
@@ -208,12 +184,12 @@ void volumeRows(Viewer& viewer, ImageStorage& image)
     expandingIntRow(viewer, "Level : ", image.level, viewer.showLevelSlider, -1000.0f, 3000.0f);
     ui.endFrame();
 
-    check(viewer, "Denoise KNN", &image.knnOn);
+    redrawingCheck(viewer, "Denoise KNN", &image.knnOn);
     if (image.knnOn) knnRows(viewer, image);
-    check(viewer, "Denoise WLT", &image.waveletOn);
+    redrawingCheck(viewer, "Denoise WLT", &image.waveletOn);
     if (image.waveletOn) waveletRows(viewer, image);
-    check(viewer, "View Image", &image.show2D);
-    check(viewer, "Im/Mesh", &viewer.imageInFront);
+    redrawingCheck(viewer, "View Image", &image.show2D);
+    redrawingCheck(viewer, "Im/Mesh", &viewer.imageInFront);
     slicedCheck(viewer, image);
     if (image.isTextureValid()) sphereViewRows(viewer, image);
     if (image.entries > 1) seriesButtons(viewer, image);

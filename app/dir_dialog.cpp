@@ -6,21 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "ui_event.h"
 #include "window_calls.h"
 
 DirDialog* dirDialog = nullptr;
-
-namespace {
-
-void setOrtho(int w, int h)
-{
-    glViewport(0, 0, w, h);
-    glOrtho(-1, 1, -1, 1, -1, 1);
-}
-
-}  // namespace
 
 DirDialog::DirDialog(bool dirsOnly) : dirsOnly(dirsOnly), listing(std::make_unique<DirListing>())
 {
@@ -43,6 +33,15 @@ void DirDialog::display()
     glutSwapBuffers();
 }
 
+void DirDialog::reshape(int w, int h)
+{
+    width = w;
+    height = h;
+    glViewport(0, 0, w, h);
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    ui.reshape(w, h);
+}
+
 void DirDialog::onEvent(varRef& event)
 {
     switch (event["eventType"].rInt()) {
@@ -56,10 +55,7 @@ void DirDialog::onEvent(varRef& event)
         ui.keyboard(specialKeyMap(event["key"].rInt()), event["x"].rInt(), event["y"].rInt());
         break;
     case EVENT_RESHAPE:
-        width = event["w"].rInt();
-        height = event["h"].rInt();
-        setOrtho(width, height);
-        ui.reshape(width, height);
+        reshape(event["w"].rInt(), event["h"].rInt());
         break;
     case EVENT_MOUSE_BUTTON:
         ui.mouse(event["button"].rInt(), event["state"].rInt(), event["mod"].rInt(), event["x"].rInt(), event["y"].rInt());

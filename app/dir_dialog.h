@@ -21,6 +21,8 @@ struct DirDialog {
     void draw();
     // Handles one window event record.
     void onEvent(varRef& event);
+    // Takes the window size: viewport, projection and widget area.
+    void reshape(int w, int h);
 
     bool done = false;
     bool accepted = false;

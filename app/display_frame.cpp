@@ -73,19 +73,6 @@ void setBlendingAndCulling(const Viewer& viewer, gpuProgram* program)
 
 }  // namespace
 
-void setPerspective(Viewer& viewer)
-{
-    glViewport(0, 0, viewer.width, viewer.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (viewer.width != 0 && viewer.height != 0) {
-        const double a = static_cast<double>(viewer.width) / viewer.height;
-        glFrustum(-100 * a, 100 * a, -100, 100, 500, 500000);
-    }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-}
-
 void displayFrame(Viewer& viewer)
 {
     if (viewer.width == 0 || viewer.height == 0) return;

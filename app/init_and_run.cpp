@@ -83,10 +83,7 @@ void setCameraStart(Viewer& viewer)
     nv::ExamineManipulator& camera = viewer.examine.examineManipulator;
     camera.panButton = nv::MouseButtonLeft;
     camera.panModifier = nv::ModifierCtrl;
-    camera.dolly.z = -1300.0f;
-    camera.dollySpeed = 1.0f;
-    camera.panSpeed = 1.0f;
-    camera.rotation = {kViewResetRotation[0], kViewResetRotation[1], kViewResetRotation[2], kViewResetRotation[3]};
+    viewReset(viewer);  // the start values are those of the view reset
 }
 
 void loadStartInput(Viewer& viewer)
@@ -96,12 +93,7 @@ void loadStartInput(Viewer& viewer)
     viewer.imageSt.reset();
     if (!loadMeshInput(viewer)) loadVolumeInput(viewer);
     TRACE("TRY?");
-    if (viewer.imageSt) {
-        const float* c = viewer.imageSt->volumeCenter;
-        for (int i = 0; i < 3; ++i) viewer.center[i] = c[i];
-        viewer.markers[0] = {c[0], c[1], c[2]};
-        syncImageCursor(viewer);
-    }
+    if (viewer.imageSt) centerOnVolume(viewer);
 }
 
 void initAndRun(Viewer& viewer)

@@ -141,9 +141,7 @@ bool runKeyCommand(Viewer& viewer, int key, int mod)
         if (viewer.syncCenter) setCenter(viewer, viewer.markers[0]);
         return true;
     case 'V':
-        viewer.markers.push_back(viewer.markers[0]);
-        viewer.currentMarker = static_cast<int>(viewer.markers.size()) - 2;
-        syncImageCursor(viewer);
+        addMarker(viewer);
         return true;
     case 'X':
         if (store) SaveAsX(store->root);

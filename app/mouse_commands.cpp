@@ -15,16 +15,6 @@ namespace {
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 
-void setMarker0(Viewer& viewer, const float p[3])
-{
-    viewer.markers[0] = {p[0], p[1], p[2]};
-    if (viewer.syncCenter) {
-        viewer.center[0] = p[0];
-        viewer.center[1] = p[1];
-        viewer.center[2] = p[2];
-    }
-}
-
 void onLeftButton(Viewer& viewer, int state, int mod, int x, int y)
 {
     viewer.leftDrag = false;
@@ -68,14 +58,8 @@ void pickVoxel(Viewer& viewer, int mod, int x, int y)
 {
     ImageStorage& image = *viewer.imageSt;
     if (!image.pickSliceView(static_cast<float>(x), static_cast<float>(y))) return;
-    const float* p = image.getCursor();
-    const float point[3] = {p[0], p[1], p[2]};
-    setMarker0(viewer, point);
-    if (mod & kCtrl) {
-        viewer.markers.push_back({point[0], point[1], point[2]});
-        viewer.currentMarker = static_cast<int>(viewer.markers.size()) - 2;
-        syncImageCursor(viewer);
-    }
+    setCurrentPoint(viewer, image.getCursor());
+    if (mod & kCtrl) addMarker(viewer);
     requestRedisplay();
 }
 
@@ -91,14 +75,14 @@ void onRightPress(Viewer& viewer, int mod, int x, int y)
     const int m = pickMesh(store, x, y, facing, static_cast<float>(viewer.zeroPlaneDepth));
     if (m >= 0) {
         store.selected = m;
-        setMarker0(viewer, store.hitPoint);
+        setCurrentPoint(viewer, store.hitPoint);
         if (store.junkView) store.toggleSelectedMeshPaint();
         store.junkView = false;
         if (mod & kCtrl) {
             const varRef& record = store.root["meshes"][m];
             const float centre[3] = {record["centerX"].rFloat(), record["centerY"].rFloat(),
                                      record["centerZ"].rFloat()};
-            setMarker0(viewer, centre);
+            setCurrentPoint(viewer, centre);
         }
         syncImageCursor(viewer);
         requestRedisplay();

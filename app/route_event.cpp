@@ -63,9 +63,7 @@ void loadChosenDirectory(Viewer& viewer)
         ImageStorage& image = *viewer.imageSt;
         image.reject = optReject;
         image.dicomRead(optInput.c_str(), nullptr, false);
-        for (int i = 0; i < 3; ++i) viewer.center[i] = image.volumeCenter[i];
-        viewer.markers[0] = {image.volumeCenter[0], image.volumeCenter[1], image.volumeCenter[2]};
-        syncImageCursor(viewer);
+        centerOnVolume(viewer);
         onReshape(viewer, viewer.width, viewer.height);
         loaded = true;
     } catch (...) {

@@ -43,10 +43,7 @@ varRef keyboardEvent(unsigned char key, int x, int y, int mod)
 
 varRef specialKeyEvent(int key, int x, int y, int mod)
 {
-    varRef event;
-    event.create(tNameSpace);
-    addIntField(event, "eventType", EVENT_SKEYBOARD);
-    setEventNameSKeyboard(event);
+    varRef event = newEvent(EVENT_SKEYBOARD, "EVENT_SKEYBOARD");
     addIntField(event, "key", key);
     addIntField(event, "y", y);
     addIntField(event, "x", x);

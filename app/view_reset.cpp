@@ -1,7 +1,11 @@
 #include "viewer.h"
 #include "viewer_handlers.h"
 
-const float kViewResetRotation[4] = {-0.645169f, 0.0669568f, -0.758934f, -0.0573811f};
+namespace {
+
+const nv::quaternion kViewResetRotation{-0.645169f, 0.0669568f, -0.758934f, -0.0573811f};
+
+}  // namespace
 
 void viewReset(Viewer& viewer)
 {
@@ -9,7 +13,7 @@ void viewReset(Viewer& viewer)
     camera.dollySpeed = 1.0f;
     camera.panSpeed = 1.0f;
     camera.dolly.z = -1300.0f;
-    camera.rotation = {kViewResetRotation[0], kViewResetRotation[1], kViewResetRotation[2], kViewResetRotation[3]};
+    camera.rotation = kViewResetRotation;
     camera.pan = {0, 0, 0};
     viewer.zoom = 1.0f;
 }

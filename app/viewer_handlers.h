@@ -23,8 +23,6 @@ void onMouseMotion(Viewer& viewer, int x, int y);
 
 // Camera speeds, dolly, rotation and pan to their start values; zoom 1.
 void viewReset(Viewer& viewer);
-// The camera's start rotation.
-extern const float kViewResetRotation[4];
 
 // Euclidean distance of two points.
 double pointDistance(const float a[3], const float b[3]);

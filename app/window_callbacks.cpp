@@ -2,7 +2,7 @@
 
 #include <GL/freeglut.h>
 
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "ui_event.h"
 #include "viewer.h"
 #include "viewer_handlers.h"

@@ -158,7 +158,6 @@ void CpuXCreate::onData(varRef& event)
 
     if (slabs) {
         slabs->addSlice(slice.ptr<uint16_t>());
-        prevSlice = &slice;
         sliceCount += 1;
         eventCount += 1;
         return;

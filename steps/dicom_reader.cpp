@@ -193,21 +193,17 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
     // and taken here in order.
     const std::vector<std::string> paths = slicePaths(images);
     std::vector<std::unique_ptr<DecodedSlice>> decoded(static_cast<size_t>(m));
-    std::vector<int> missing;  // slice numbers still to decode
-    std::vector<const SliceSource*> sources;
+    std::vector<const SliceSource*> sources(static_cast<size_t>(m), nullptr);
     for (int i = 0; i < m; ++i) {
-        const std::string& path = paths[static_cast<size_t>(i)];
-        const auto early = decodedEarly_.find(path);
+        const auto at = static_cast<size_t>(i);
+        const auto early = decodedEarly_.find(paths[at]);
         if (early != decodedEarly_.end() && early->second) {
-            decoded[static_cast<size_t>(i)] = std::move(early->second);
+            decoded[at] = std::move(early->second);
             continue;
         }
-        const auto source = sources_.find(path);
-        missing.push_back(i);
-        sources.push_back(source == sources_.end() ? nullptr : &source->second);
+        const auto source = sources_.find(paths[at]);
+        if (source != sources_.end()) sources[at] = &source->second;
     }
-    std::vector<int> job(static_cast<size_t>(m), -1);  // slice number -> position in missing
-    for (size_t k = 0; k < missing.size(); ++k) job[static_cast<size_t>(missing[k])] = static_cast<int>(k);
 
     // The workers also make the copies of the index records, ahead of the
     // slice being sent; a copy that fails there is made again here and throws.
@@ -219,10 +215,8 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
         copy.create(tNameSpace);
         copy.rNs().copyFrom(images[i].rNs());
         copies[at] = copy;
-        const int k = job[at];
-        if (k < 0) return;
-        const SliceSource* source = sources[static_cast<size_t>(k)];
-        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], source);
+        if (decoded[at]) return;  // decoded with its header
+        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], sources[at]);
     });
     for (int i = 0; i < m; ++i) {
         preparing.wait(i);

@@ -22,6 +22,11 @@ constexpr int64_t kDecodeAheadBytes = int64_t(256) << 20;
 // Takes bytes from a budget shared by threads; false when too few are left.
 bool takeFromBudget(std::atomic<int64_t>& budget, int64_t bytes);
 
+// Whether the slice of an accepted record is decoded along with its header: it
+// belongs to `series` and its samples fit in what is left of the budget (they
+// are then taken from it).
+bool takeDecodeTurn(const varRef& record, int series, std::atomic<int64_t>& budget);
+
 class DicomReader1 : public cChain {
 public:
     DicomReader1();

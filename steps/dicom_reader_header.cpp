@@ -123,8 +123,7 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
         return rejected();
     }
     if (log) std::cout << "SeriesNumber " << value << "\n";
-    const int series = std::atoi(value.c_str());
-    record.add("SeriesNumber", series);
+    record.add("SeriesNumber", std::atoi(value.c_str()));
 
     if (!attrs.get(DCM_InstanceNumber, value)) return rejected();
     if (log) std::cout << "InstanceNumber " << value << "\n";
@@ -178,9 +177,8 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
         SliceSource described;
         if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
         const SliceSource* source = extras->source ? &*extras->source : nullptr;
-        const bool sized = record.exists("imageW") && record.exists("imageH");
-        const int64_t bytes = sized ? int64_t(record["imageW"].rInt()) * record["imageH"].rInt() * 2 : 0;
-        if (sized && extras->decodeSeries == series && extras->decodeBudget && takeFromBudget(*extras->decodeBudget, bytes))
+        if (extras->decodeSeries && extras->decodeBudget &&
+            takeDecodeTurn(record, *extras->decodeSeries, *extras->decodeBudget))
             extras->decoded = decodeSlice(path, *file.getDataset(), source);
     }
     return true;
@@ -192,6 +190,12 @@ bool takeFromBudget(std::atomic<int64_t>& budget, int64_t bytes)
     while (left >= bytes)
         if (budget.compare_exchange_weak(left, left - bytes)) return true;
     return false;
+}
+
+bool takeDecodeTurn(const varRef& record, int series, std::atomic<int64_t>& budget)
+{
+    if (!record.exists("imageW") || !record.exists("imageH") || record["SeriesNumber"].rInt() != series) return false;
+    return takeFromBudget(budget, int64_t(record["imageW"].rInt()) * record["imageH"].rInt() * 2);
 }
 
 void announceIndexFile(int instance)

@@ -132,10 +132,7 @@ void DicomReader1::groupSeries(varRef& index)
         }
         Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
         const std::string& path = fullpaths[static_cast<size_t>(i)];
-        const varRef& r = h.record;
-        const bool sized = h.accepted && r.exists("imageW") && r.exists("imageH");
-        if (sized && r["SeriesNumber"].rInt() == firstSeries &&
-            takeFromBudget(decodeBudget, int64_t(r["imageW"].rInt()) * r["imageH"].rInt() * 2))
+        if (h.accepted && firstSeries && takeDecodeTurn(h.record, *firstSeries, decodeBudget))
             h.extras.decoded = decodeSlice(path, h.extras.source ? &*h.extras.source : nullptr);
     });
 

@@ -1,6 +1,7 @@
 #include "ordered_workers.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 int fileWorkerThreads()
@@ -12,18 +13,10 @@ int fileWorkerThreads()
 OrderedWorkers::OrderedWorkers(int count, int workers, int lookahead, std::function<void(int)> job)
     : count_(count), lookahead_(std::max(lookahead, 1)), job_(std::move(job)), done_(static_cast<size_t>(count), 0)
 {
-    for (int w = 0; w < std::min(workers, count); ++w) threads_.emplace_back([this] { work(); });
+    threads_.start(std::min(workers, count), [this] { work(); });
 }
 
-OrderedWorkers::~OrderedWorkers()
-{
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    startable_.notify_all();
-    for (std::thread& t : threads_) t.join();
-}
+OrderedWorkers::~OrderedWorkers() { threads_.stop(mutex_, startable_, stopping_); }
 
 void OrderedWorkers::work()
 {
@@ -46,7 +39,7 @@ void OrderedWorkers::work()
 
 void OrderedWorkers::wait(int i)
 {
-    if (threads_.empty()) {
+    if (threads_.count() == 0) {
         job_(i);
         return;
     }

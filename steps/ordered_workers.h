@@ -5,8 +5,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "worker_threads.h"
 
 // Worker threads for the per-file work of a read: the cores but one (left to
 // the caller), at most 8.
@@ -40,5 +41,5 @@ private:
     int waited_ = 0;  // jobs below waited_ + lookahead_ may start
     int awaited_ = -1;  // the job the caller sleeps on
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    WorkerThreads threads_;
 };

@@ -1,9 +1,10 @@
 #include "value_tree.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstddef>
 
 const char* const varTypeEnumNames[kTypeTableSize] = {
     "tEmpty", "tChar",   "tUchar",  "tShort",     "tUshort",    "tInt",   "tUint",           "tHalf",
@@ -34,7 +35,8 @@ void throwError(const char* fmt, const char* name)
 static_assert(alignof(std::max_align_t) >= sizeof(char*), "alignedAlloc needs 8-byte calloc");
 
 namespace {
-// The raw block of n bytes and the room to align it, from calloc or malloc.
+// The 32-byte aligned block inside raw (n + 36 bytes from calloc or malloc),
+// with raw kept in the word below it; null for null.
 char* alignInside(char* raw)
 {
     if (!raw) return nullptr;

@@ -10,7 +10,7 @@
 #include "meshfiles_fixtures.h"
 #include "mess_box.h"
 #include "options.h"
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "viewer_fixture.h"
 #include "viewer_handlers.h"
 #include "window_callbacks.h"
@@ -19,13 +19,25 @@ namespace {
 
 TEST(EventRecords, KeysTypesAndNames)
 {
-    varRef k = keyboardEvent(200, 3, 4, 2);
-    EXPECT_EQ(k["eventType"].rInt(), EVENT_KEYBOARD);
-    EXPECT_EQ(k["eventName"].rString(), "EVENT_KEYBOARD");
-    EXPECT_EQ(k["key"].rInt(), 200);
-    EXPECT_EQ(k["x"].rInt(), 3);
-    EXPECT_EQ(k["y"].rInt(), 4);
-    EXPECT_EQ(k["mod"].rInt(), 2);
+    struct KeyCase {
+        varRef record;
+        int type;
+        const char* name;
+        int key, x, y, mod;
+    };
+    const KeyCase keys[] = {
+        {keyboardEvent(200, 3, 4, 2), EVENT_KEYBOARD, "EVENT_KEYBOARD", 200, 3, 4, 2},
+        {specialKeyEvent(GLUT_KEY_PAGE_UP, 5, 6, 4), EVENT_SKEYBOARD, "EVENT_SKEYBOARD", 104, 5, 6, 4},
+    };
+    for (const KeyCase& k : keys) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(k.record["eventType"].rInt(), k.type);
+        EXPECT_EQ(k.record["eventName"].rString(), k.name);
+        EXPECT_EQ(k.record["key"].rInt(), k.key);
+        EXPECT_EQ(k.record["x"].rInt(), k.x);
+        EXPECT_EQ(k.record["y"].rInt(), k.y);
+        EXPECT_EQ(k.record["mod"].rInt(), k.mod);
+    }
 
     varRef r = reshapeEvent(640, 480);
     EXPECT_EQ(r["eventName"].rString(), "EVENT_RESHAPE");

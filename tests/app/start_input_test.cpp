@@ -22,6 +22,26 @@ protected:
     dicomfx::TempDir dir;
 };
 
+TEST_F(StartInput, TheCameraStartsAtTheViewResetValuesAndPansWithCtrlLeft)
+{
+    Viewer fresh;
+    setCameraStart(fresh);
+    const nv::ExamineManipulator& cam = fresh.examine.examineManipulator;
+    EXPECT_EQ(cam.panButton, nv::MouseButtonLeft);
+    EXPECT_EQ(cam.panModifier, nv::ModifierCtrl);
+    EXPECT_EQ(cam.rotateButton, nv::MouseButtonLeft);
+    EXPECT_FLOAT_EQ(cam.dolly.z, -1300);
+    EXPECT_FLOAT_EQ(cam.dollySpeed, 1);
+    EXPECT_FLOAT_EQ(cam.panSpeed, 1);
+    const float rotation[4] = {cam.rotation.x, cam.rotation.y, cam.rotation.z, cam.rotation.w};
+    const float expected[4] = {-0.645169f, 0.0669568f, -0.758934f, -0.0573811f};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rotation[i], expected[i]) << i;
+    EXPECT_FLOAT_EQ(cam.pan.x, 0);
+    EXPECT_FLOAT_EQ(cam.pan.y, 0);
+    EXPECT_FLOAT_EQ(cam.pan.z, 0);
+    EXPECT_FLOAT_EQ(fresh.zoom, 1);
+}
+
 TEST_F(StartInput, AMeshFileTurnsTheCameraWidensTheZoomAndMakesMeshes)
 {
     varRef tree = meshTree({meshRecord({0, 0, 0, 10, 0, 0, 0, 10, 0}, {0, 1, 2})});

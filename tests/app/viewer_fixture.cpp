@@ -78,10 +78,7 @@ void ViewerTest::loadVolume(const TestSeries& s)
 {
     v().imageSt = std::make_unique<ImageStorage>();
     feedSeries(*v().imageSt, s);
-    const float* c = v().imageSt->volumeCenter;
-    for (int i = 0; i < 3; ++i) v().center[i] = c[i];
-    v().markers[0] = {c[0], c[1], c[2]};
-    syncImageCursor(v());
+    centerOnVolume(v());
     onReshape(v(), 1024, 900);
 }
 

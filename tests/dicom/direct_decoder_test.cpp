@@ -159,7 +159,7 @@ TEST(DirectDecoder, CompressedFilesGiveTheSameSamplesAsDicomImage)
     }
 }
 
-TEST(DirectDecoder, OddStorageGoesThroughDicomImageWithTheSameResult)
+TEST(DirectDecoder, OddStorageGivesTheSameResultAsDicomImage)
 {
     struct Case {
         const char* name;

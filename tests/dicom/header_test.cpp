@@ -236,8 +236,8 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
     TempDir dir;
     Phantom p;
     p.rows = p.cols = 32;
-    const long cuts[] = {0, 100, 600};  // bytes cut off the end, or the length kept when negative
-    const long keeps[] = {200, 1500};
+    const long cuts[] = {0, 100, 600};  // bytes cut off the end
+    const long keeps[] = {200, 1500};   // bytes kept from the start
     for (Codec codec : {Codec::Rle, Codec::JpegLossless, Codec::JpegLsLossless}) {
         std::vector<std::string> paths;
         for (long cut : cuts) {

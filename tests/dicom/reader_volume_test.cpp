@@ -190,8 +190,7 @@ TEST(DicomReaderVolume, AFirstSeriesErasedByTheStrictChecksLeavesTheNextOneWhole
 
 TEST(DicomReaderVolume, ASeriesBeyondTheDecodeAheadBudgetIsReadWhole)
 {
-    // Three slices' worth decoded with the headers, the rest while sending,
-    // never more than three ahead of the one sent.
+    // Three slices' worth decoded with the headers, the rest while sending.
     for (Codec codec : {Codec::Raw, Codec::JpegLossless}) {
         SCOPED_TRACE(static_cast<int>(codec));
         TempDir dir;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kHeight = 900;
 
-bool white(const unsigned char* p) { return p[0] >= 250 && p[1] >= 250 && p[2] >= 250; }
+bool white(int r, int g, int b) { return r >= 250 && g >= 250 && b >= 250; }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ WidgetImage PassMirror::widget(const std::string& text)
     glDisable(GL_CULL_FACE);
     pass_();
     const std::vector<unsigned char> pixels = readPixels(w.rt.x, w.rt.y, w.rt.w, w.rt.h);
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3) w.white.push_back(white(&pixels[i]));
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) w.white.push_back(white(pixels[i], pixels[i + 1], pixels[i + 2]));
     return w;
 }
 
@@ -59,7 +59,7 @@ bool showsText(const Screenshot& shot, const WidgetImage& w, bool exact)
     for (int j = 0; j < w.rt.h; ++j)
         for (int i = 0; i < w.rt.w; ++i) {
             const Rgb p = shot.at(w.rt.x + i, kHeight - 1 - (w.rt.y + j));
-            const bool isWhite = p[0] >= 250 && p[1] >= 250 && p[2] >= 250;
+            const bool isWhite = white(p[0], p[1], p[2]);
             const bool expected = w.white[static_cast<size_t>(j) * w.rt.w + i];
             if (expected ? !isWhite : isWhite && exact) return false;
             lit += expected;

@@ -2,7 +2,7 @@
 // mouse wheel arrives here as up and down).
 #include <GL/freeglut.h>
 
-#include "special_keys.h"
+#include "glut_key_codes.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -15,13 +15,7 @@ void stepSlice(Viewer& viewer, int delta)
     ImageStorage* image = viewer.imageSt.get();
     if (!image) return;
     image->stepSlice(delta);
-    const float* p = image->getCursor();
-    viewer.markers[0] = {p[0], p[1], p[2]};
-    if (viewer.syncCenter) {
-        viewer.center[0] = p[0];
-        viewer.center[1] = p[1];
-        viewer.center[2] = p[2];
-    }
+    setCurrentPoint(viewer, image->getCursor());
 }
 
 }  // namespace

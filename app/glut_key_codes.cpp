@@ -1,4 +1,4 @@
-#include "special_keys.h"
+#include "glut_key_codes.h"
 
 #include <GL/freeglut.h>
 
