@@ -9,6 +9,7 @@
 #include "mesh_rows.h"
 #include "parallel_bands.h"
 #include "scope_timer.h"
+#include "shared_vertices.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ void xr_objects_info(varRef& root, int threads)
 {
     if (!root.exists("meshes")) return;
     ScopeTimer timer("xr_objects_info");
-    TripleRows<float> positions;
-    if (root.exists("vert")) positions = floatRows(root, "vert");
+    SharedVertices vertices(root);
 
     // The arrays of every record up to the first that cannot be read; the
     // records before it get their keys, then its error goes on to the caller.
@@ -79,9 +79,9 @@ void xr_objects_info(varRef& root, int threads)
     try {
         for (int r = 0; r < meshes.size(); ++r) {
             varRef record = meshes[r];
-            if (record.exists("vert")) positions = floatRows(record, "vert");
+            vertices.visit(record);
             BoxJob job;
-            job.positions = positions;
+            job.positions = vertices.rows();
             job.triangles = intRows(record, "verti");
             sampled += job.triangles.count > 999 ? job.triangles.count / 100 : job.triangles.count;
             records.push_back(record);

@@ -1,7 +1,5 @@
 #include "mesh_export.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "compact_copy.h"

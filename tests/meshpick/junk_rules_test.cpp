@@ -10,14 +10,8 @@
 
 namespace {
 
-class JunkRules : public ::testing::Test {
+class JunkRules : public TopViewStore {
 protected:
-    void SetUp() override
-    {
-        store = makeStore();
-        saveTopView(*store);
-    }
-    cNameSpaceArray& meshes() { return store->root["meshes"].rNsa(); }
     void add(float x, float y, float z, float sx, float sy, float sz, int paint = 0)
     {
         const float centre[3] = {x, y, z}, size[3] = {sx, sy, sz};
@@ -29,7 +23,6 @@ protected:
         for (int i = 0; i < meshes().size(); ++i) p.push_back(meshes()[i]["disablePaint"].rInt());
         return p;
     }
-    std::unique_ptr<MeshStorage> store;
 };
 
 TEST_F(JunkRules, OffScreenMovesOnlyTheShownSet)

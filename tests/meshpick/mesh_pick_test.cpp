@@ -33,14 +33,8 @@ varRef closedBox(const float lo[3], const float hi[3])
     return makeMeshRecord(p, t);
 }
 
-class Picking : public ::testing::Test {
+class Picking : public TopViewStore {
 protected:
-    void SetUp() override
-    {
-        store = makeStore();
-        saveTopView(*store);
-    }
-    cNameSpaceArray& meshes() { return store->root["meshes"].rNsa(); }
     void prepare()
     {
         testing::internal::CaptureStdout();
@@ -52,7 +46,6 @@ protected:
     {
         return pickMesh(*store, x, 100 - y, facing, depth);
     }
-    std::unique_ptr<MeshStorage> store;
 };
 
 TEST_F(Picking, BoxesAreClosedWithOutwardNormals)
@@ -217,6 +210,22 @@ TEST_F(Picking, IndicesOutsideTheVertexArrayAreSkipped)
     r["verti"].rCa().ptr<int>()[5] = -1;
     meshes().push_back(r);
     EXPECT_EQ(pickAt(50, 50, 0), -1);
+
+    // Only the broken triangles are left out: an intact one after them is still
+    // hit, in a small record and in a large one.
+    for (const int triangles : {3, 30000}) {
+        varRef s = largeRecord(triangles, 2);
+        int* t = s["verti"].rCa().ptr<int>();
+        const int last = 3 * (triangles - 1);
+        t[last] = 0;
+        t[last + 1] = 1;
+        t[last + 2] = 2;
+        t[1] = 4;   // a missing second corner
+        t[3] = -1;  // a missing first corner
+        meshes().clear();
+        meshes().push_back(s);
+        EXPECT_EQ(pickAt(50, 50, 0), 0) << triangles << " triangles";
+    }
 }
 
 TEST_F(Picking, SplitPartsPickWithTheFirstRecordsVertices)

@@ -52,3 +52,15 @@ inline varRef boxRecord(const float centre[3], const float size[3], int paint = 
     r.add("disablePaint", paint);
     return r;
 }
+
+// A test with a store and the top view saved into it.
+class TopViewStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = makeStore();
+        saveTopView(*store);
+    }
+    cNameSpaceArray& meshes() { return store->root["meshes"].rNsa(); }
+    std::unique_ptr<MeshStorage> store;
+};

@@ -12,6 +12,7 @@
 #include "mesh_prepare.h"
 #include "mesh_soup.h"
 #include "mesh_split.h"
+#include "meshfiles_fixtures.h"
 #include "meshtools_fixtures.h"
 #include "vertex_normals.h"
 #include "vertex_weld.h"
@@ -20,17 +21,10 @@ namespace {
 
 const int kThreadCounts[] = {1, 2, 3, 8};
 
-varRef soupTree(const MeshSoup& soup)
-{
-    varRef root;
-    root.create(tNameSpace);
-    root.add("meshes", cNameSpaceArray());
-    root["meshes"].rNsa().push_back(makeMeshRecord(soup.positions, soup.triangles));
-    return root;
-}
+varRef soupTree(const MeshSoup& soup) { return meshTree({makeMeshRecord(soup.positions, soup.triangles)}); }
 
-// The connected sets of a union-find that walks the triangles in order, as the
-// splitters are specified: per triangle its set's root id, and the set count.
+// The connected sets of the splitters' plain union-find, walking the triangles
+// in order: per triangle its set's root id, and the set count.
 struct SerialSets {
     std::vector<int> rootOfTriangle;
     int setCount = 0;

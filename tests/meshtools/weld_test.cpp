@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "mesh_soup.h"
 #include "meshtools_fixtures.h"
 #include "vertex_weld.h"
 
@@ -129,18 +130,9 @@ TEST(Weld, MatchesTheOrderedMapOnARandomMesh)
     std::vector<int> triangles;
     for (int i = 0; i < 3 * 700; ++i) triangles.push_back(static_cast<int>(next() % 550));
 
-    VertexMap map;
-    for (int corner : triangles) map.insert(&positions[3 * corner], corner);
-    std::vector<float> expectedPositions;
-    int rank = 0;
-    for (auto& entry : map.mapV) {
-        entry.second = rank++;
-        float p[3];
-        vertexKeyCorner(entry.first, p);
-        expectedPositions.insert(expectedPositions.end(), p, p + 3);
-    }
-    std::vector<int> expectedTriangles;
-    for (int corner : triangles) expectedTriangles.push_back(map.find(&positions[3 * corner]));
+    std::vector<float> expectedPositions = positions;
+    std::vector<int> expectedTriangles = triangles;
+    referenceWeld(expectedPositions, expectedTriangles);
 
     varRef mesh = makeMeshRecord(positions, triangles);
     testing::internal::CaptureStdout();
