@@ -52,8 +52,11 @@ TEST(ExamineStart, HoldsTheStartValues)
     EXPECT_EQ(m.rotateSpeed, 1.0f);
     EXPECT_EQ(m.dollySpeed, 0.01f);
     EXPECT_EQ(m.panSpeed, 0.01f);
-    EXPECT_EQ(m.pan.x + m.pan.y + m.pan.z + m.dolly.x + m.dolly.y + m.dolly.z, 0.0f);
-    EXPECT_EQ(m.center.x + m.center.y + m.center.z, 0.0f);
+    for (const auto& v : {m.pan, m.dolly, m.center}) {
+        EXPECT_EQ(v.x, 0.0f);
+        EXPECT_EQ(v.y, 0.0f);
+        EXPECT_EQ(v.z, 0.0f);
+    }
 }
 
 TEST(QuaternionProduct, ComposesRotationsRightFirst)
