@@ -3,6 +3,7 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "gl_ui_batch.h"
 #include "gl_ui_painter.h"
@@ -89,9 +90,7 @@ void drawText(GLUIPainter& p, int x, int y, const char* text, int nbLines, const
             listLine(lx, ly, s, n);
     };
     if (nbLines < 2) {
-        int n = 0;
-        while (text[n]) ++n;
-        line(x + 1, y + 4, text, n);
+        line(x + 1, y + 4, text, static_cast<int>(std::strlen(text)));
         return;
     }
     const char* s = text;

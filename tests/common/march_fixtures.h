@@ -1,9 +1,11 @@
-// Volumes and event records for the marching-cubes tests and benchmarks.
+// Volumes and event records for the marching-cubes tests.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "step_chain.h"
 #include "value_tree.h"
@@ -83,4 +85,13 @@ inline varRef marchVolume(cChain& step, const TestVolume& v, int thresh, int sta
     varRef end = makeEndEvent();
     step.process(end);
     return end;
+}
+
+// The same with the step's trace lines swallowed.
+inline varRef marchQuietly(cChain& step, const TestVolume& v, int thresh, int startImage = 0, int zReduction = 1)
+{
+    testing::internal::CaptureStdout();
+    varRef tree = marchVolume(step, v, thresh, startImage, zReduction);
+    testing::internal::GetCapturedStdout();
+    return tree;
 }

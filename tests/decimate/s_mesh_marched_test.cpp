@@ -20,9 +20,7 @@ varRef marchedBall()
         return 20.0 * (49.0 - ((x - 9.6) * (x - 9.6) + (y - 9.3) * (y - 9.3) + (z - 9.8) * (z - 9.8)));
     });
     std::unique_ptr<cChain> step(create_cxcreate());
-    testing::internal::CaptureStdout();
-    varRef tree = marchVolume(*step, v, 0);
-    testing::internal::GetCapturedStdout();
+    varRef tree = marchQuietly(*step, v, 0);
     return tree["meshes"][0];
 }
 

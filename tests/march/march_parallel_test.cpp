@@ -42,9 +42,7 @@ Marched endOf(const varRef& tree)
 
 Marched marchWith(CpuXCreate& step, const TestVolume& v, int thresh, int start = 0, int reduction = 1)
 {
-    testing::internal::CaptureStdout();
-    const varRef tree = marchVolume(step, v, thresh, start, reduction);
-    testing::internal::GetCapturedStdout();
+    const varRef tree = marchQuietly(step, v, thresh, start, reduction);
     return endOf(tree);
 }
 

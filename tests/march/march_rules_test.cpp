@@ -22,9 +22,7 @@ namespace {
 varRef quietMarch(const TestVolume& v, int thresh, int startImage = 0, int zReduction = 1)
 {
     std::unique_ptr<cChain> step(create_cxcreate());
-    testing::internal::CaptureStdout();
-    varRef tree = marchVolume(*step, v, thresh, startImage, zReduction);
-    testing::internal::GetCapturedStdout();
+    varRef tree = marchQuietly(*step, v, thresh, startImage, zReduction);
     return tree;
 }
 

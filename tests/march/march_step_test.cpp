@@ -50,9 +50,7 @@ TestVolume ball()
 int vertexCountOf(const TestVolume& v)
 {
     std::unique_ptr<cChain> step(create_cxcreate());
-    testing::internal::CaptureStdout();
-    const varRef tree = marchVolume(*step, v, 0);
-    testing::internal::GetCapturedStdout();
+    const varRef tree = marchQuietly(*step, v, 0);
     return tree["meshes"][0]["vert"].rCa().height;
 }
 
@@ -61,9 +59,7 @@ TEST(MarchLimit, AtTheLimitTheMeshIsWritten)
     const TestVolume v = ball();
     CpuXCreate step;
     step.vertexLimit = vertexCountOf(v);
-    testing::internal::CaptureStdout();
-    const varRef tree = marchVolume(step, v, 0);
-    testing::internal::GetCapturedStdout();
+    const varRef tree = marchQuietly(step, v, 0);
     EXPECT_EQ(tree["meshes"][0]["vert"].rCa().height, step.vertexLimit);
 }
 
@@ -221,9 +217,7 @@ TEST(MarchThreads, OutputDoesNotDependOnTheThreadCount)
     std::vector<std::vector<char>> results;
     for (int threads : {1, 3, 8, 8}) {
         CpuXCreate step(MarchEngine::PairBands, threads);
-        testing::internal::CaptureStdout();
-        const varRef tree = marchVolume(step, v, 0);
-        testing::internal::GetCapturedStdout();
+        const varRef tree = marchQuietly(step, v, 0);
         std::vector<char> bytes;
         for (const char* key : {"vert", "verti"}) {
             const cArray& a = tree["meshes"][0][key].rCa();
@@ -244,9 +238,7 @@ TEST(MarchThreshold, ExtremeLevelsGiveNoSurface)
     const TestVolume v = makeVolume(6, 6, 3, [](int x, int, int) { return x * 1000.0 - 3000.0; });
     for (int thresh : {INT_MIN, -40000, 40000, INT_MAX}) {
         CpuXCreate step;
-        testing::internal::CaptureStdout();
-        const varRef tree = marchVolume(step, v, thresh);
-        testing::internal::GetCapturedStdout();
+        const varRef tree = marchQuietly(step, v, thresh);
         EXPECT_EQ(tree.rNs().size(), 0u) << thresh;
     }
 }

@@ -265,9 +265,7 @@ varRef marchedSphere()
         return 8.0 * (kRadius * kRadius - (dx * dx + dy * dy + dz * dz));
     });
     std::unique_ptr<cChain> step(create_cxcreate());
-    testing::internal::CaptureStdout();
-    varRef tree = marchVolume(*step, v, 0);
-    testing::internal::GetCapturedStdout();
+    varRef tree = marchQuietly(*step, v, 0);
     return tree;
 }
 

@@ -38,9 +38,7 @@ varRef marchedTwoBallsAndAFleck()
         return 20.0 * std::max(std::max(big, small), fleck);
     });
     std::unique_ptr<cChain> step(create_cxcreate());
-    testing::internal::CaptureStdout();
-    varRef tree = marchVolume(*step, v, 0);
-    testing::internal::GetCapturedStdout();
+    varRef tree = marchQuietly(*step, v, 0);
     return tree;
 }
 

@@ -4,7 +4,6 @@
 
 #include "recording_painter.h"
 #include "text_metrics.h"
-#include "ui_test_driver.h"
 #include "widget_geometry.h"
 
 namespace {
