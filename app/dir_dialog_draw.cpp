@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "border_area.h"
 #include "dir_dialog.h"
 #include "layout_flags.h"
 #include "options.h"
@@ -62,10 +63,10 @@ void setPath(char (&path)[kPathLength + 1], const char* text) { std::snprintf(pa
 
 void DirDialog::draw()
 {
-    const int b = optBorder;
+    const BorderArea area = borderArea(width, height, optBorder);
     ui.begin();
-    ui.beginFrame(nv::GroupLayoutAbsolute, nv::Rect{b, b, width - 2 * b, height - 2 * b});
-    const int limit = height - 2 * b - 80;
+    ui.beginFrame(nv::GroupLayoutAbsolute, area.frame);
+    const int limit = area.columnLimit;
 
     auto changeInto = [this](const std::string& name) {
         listing->changeDir(name);
