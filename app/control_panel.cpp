@@ -1,6 +1,7 @@
 // The control panel's widget pass: the panel area, help mode and the blocks.
 #include "control_panel.h"
 
+#include "border_area.h"
 #include "help_text.h"
 #include "options.h"
 #include "viewer.h"
@@ -9,9 +10,8 @@
 void drawControlPanel(Viewer& viewer)
 {
     nv::UIContext& ui = viewer.ui;
-    const int b = optBorder;
     ui.begin();
-    ui.beginFrame(nv::GroupLayoutAbsolute, nv::Rect{b, b, viewer.width - 2 * b, viewer.height - 2 * b});
+    ui.beginFrame(nv::GroupLayoutAbsolute, borderArea(viewer.width, viewer.height, optBorder).frame);
     if (viewer.showHelp) {
         // The panel-area frame stays open, so its border is not drawn.
         ui.beginGroup(nv::GroupDefault);

@@ -47,8 +47,8 @@ public:
     void drawComboOptions(const Rect& r, int numOptions, const char* options[], const Rect& ri, const Rect& rt,
                           int selected, int hovered, bool isHover, bool isDown, int style) override;
     Rect lineEditRect(const Rect& r, const char* text, Rect& rt) override;
-    void drawLineEdit(const Rect& r, const char* text, const Rect& rt, int caretPos, bool isDown, bool isHover,
-                      int style) override;
+    void drawLineEdit(const Rect& r, const char* text, const TextSpan& shown, const Rect& rt, int caretPos,
+                      bool isDown, bool isHover, int style) override;
     Rect panelRect(const Rect& r, const char* text, Rect& rt, Rect& ra) override;
     void drawPanel(const Rect& r, const char* text, const Rect& rt, const Rect& ra, bool isUnfold, bool isHover,
                    bool isDown, int style) override;

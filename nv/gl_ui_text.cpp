@@ -62,6 +62,30 @@ void listLine(int x, int y, const char* s, int n)
     callGlyphs(s, n);
 }
 
+// Unbatched text needs the glyph lists (as the list base); false without them.
+bool readyForText(GLUIPainter& p)
+{
+    if (p.batch.active()) return true;
+    if (p.fontListBase == 0) return false;
+    glListBase(p.fontListBase);
+    return true;
+}
+
+// One line of n bytes from the raster position (x, y), batched or not.
+void textLine(GLUIPainter& p, int x, int y, const char* s, int n, const float color[4])
+{
+    if (p.batch.active())
+        batchLine(p.batch, x, y, s, n, color);
+    else
+        listLine(x, y, s, n);
+}
+
+void drawCaret(GLUIPainter& p, const Rect& r, const char* text, int caretPos)
+{
+    if (caretPos == -1) return;
+    drawFlatRect(p, Rect{r.x + p.caretOffset(text, caretPos), r.y, 2, r.h}, kBorderColor, kBorderColor);
+}
+
 }  // namespace
 
 const GlyphWidths& helvetica12Widths()
@@ -77,26 +101,15 @@ bool rasterPositionValid(const Rect& window, int x, int y)
 
 void drawText(GLUIPainter& p, int x, int y, const char* text, int nbLines, const float color[4])
 {
-    if (!text) return;
-    const bool batched = p.batch.active();
-    if (!batched) {
-        if (p.fontListBase == 0) return;
-        glListBase(p.fontListBase);
-    }
-    auto line = [&](int lx, int ly, const char* s, int n) {
-        if (batched)
-            batchLine(p.batch, lx, ly, s, n, color);
-        else
-            listLine(lx, ly, s, n);
-    };
+    if (!text || !readyForText(p)) return;
     if (nbLines < 2) {
-        line(x + 1, y + 4, text, static_cast<int>(std::strlen(text)));
+        textLine(p, x + 1, y + 4, text, static_cast<int>(std::strlen(text)), color);
         return;
     }
     const char* s = text;
     for (int k = 0;; ++k) {
         const int n = lineLength(s);
-        line(x + 1, y + 4 + (nbLines - 1 - k) * kLinePitch, s, n);
+        textLine(p, x + 1, y + 4 + (nbLines - 1 - k) * kLinePitch, s, n, color);
         if (!s[n]) break;
         s += n + 1;
     }
@@ -106,7 +119,14 @@ void drawTextWithCaret(GLUIPainter& p, const Rect& r, const char* text, int nbLi
 {
     glColor4fv(p.colorTable[kTextColor]);
     drawText(p, r.x, r.y, text, nbLines, p.colorTable[kTextColor]);
-    if (caretPos != -1) drawFlatRect(p, Rect{r.x + p.caretOffset(text, caretPos), r.y, 2, r.h}, kBorderColor, kBorderColor);
+    drawCaret(p, r, text, caretPos);
+}
+
+void drawTextRunWithCaret(GLUIPainter& p, const Rect& r, const char* text, int length, int caretPos)
+{
+    glColor4fv(p.colorTable[kTextColor]);
+    if (readyForText(p)) textLine(p, r.x + 1, r.y + 4, text, length, p.colorTable[kTextColor]);
+    drawCaret(p, r, text, caretPos);
 }
 
 void drawHighlightedText(GLUIPainter& p, const Rect& r, const char* text, int nbLines, int caretPos, bool isHover,

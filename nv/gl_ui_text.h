@@ -27,7 +27,11 @@ bool rasterPositionValid(const Rect& window, int x, int y);
 // Text in the text colour at r's origin, and the caret bar before character
 // caretPos unless it is -1.
 void drawTextWithCaret(GLUIPainter& p, const Rect& r, const char* text, int nbLines, int caretPos);
-// The same over a flat highlight 24 + isHover + 2 x isOn when either is set.
+// One line of `length` bytes in the text colour at r's origin, and the caret
+// bar before character caretPos of them unless it is -1.
+void drawTextRunWithCaret(GLUIPainter& p, const Rect& r, const char* text, int length, int caretPos);
+// drawTextWithCaret over a flat highlight 24 + isHover + 2 x isOn when either
+// is set.
 void drawHighlightedText(GLUIPainter& p, const Rect& r, const char* text, int nbLines, int caretPos, bool isHover,
                          bool isOn);
 

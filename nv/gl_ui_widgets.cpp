@@ -129,13 +129,14 @@ void GLUIPainter::drawComboOptions(const Rect& r, int numOptions, const char* op
     glEndList();
 }
 
-void GLUIPainter::drawLineEdit(const Rect& r, const char* text, const Rect& rt, int caretPos, bool isDown,
-                               bool isHover, int style)
+void GLUIPainter::drawLineEdit(const Rect& r, const char* text, const TextSpan& shown, const Rect& rt, int caretPos,
+                               bool isDown, bool isHover, int style)
 {
     (void)isHover;
     (void)style;
     drawBackground(*this, r, 1 + 2 * isDown, rt.x, rt.y);
-    drawTextWithCaret(*this, offset(r, rt), text, 1, caretPos);
+    const char* run = text ? text + shown.first : "";
+    drawTextRunWithCaret(*this, offset(r, rt), run, shown.length, caretPos == -1 ? -1 : caretPos - shown.first);
 }
 
 void GLUIPainter::drawPanel(const Rect& r, const char* text, const Rect& rt, const Rect& ra, bool isUnfold,

@@ -18,7 +18,8 @@ UIContext::UIContext(UIPainter& p)
       focusX(0),
       focusY(0),
       hasFocus(false),
-      mouseCaptured(false)
+      mouseCaptured(false),
+      focusShownFrom(0)
 {
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Placement and hit rules.
     Rect layoutRect(const Rect& r);
+    // Where layoutRect would place r now; the group does not grow.
+    Rect nextRect(const Rect& r) const;
     static bool containsPoint(const Rect& r, int px, int py);
     bool focusInRect(const Rect& r) const;
     bool mouseInRect(const Rect& r) const;
@@ -66,6 +68,9 @@ public:
     int focusY;
     bool hasFocus;
     bool mouseCaptured;
+    // First character that the focused line edit shows (its text may be
+    // wider than it).
+    int focusShownFrom;
 
 private:
     // Groups opened beyond the 64-entry stack: ignored, and so are their ends.

@@ -117,11 +117,9 @@ void alignAcross(int& groupPos, int& groupLen, int& itemPos, int off, int len, b
     }
 }
 
-}  // namespace
-
-Rect UIContext::layoutRect(const Rect& r)
+// Places a widget rect r in group, which grows to hold it.
+Rect placeWidget(Group& group, const Rect& r)
 {
-    Group& group = groups[groupIndex];
     Rect& g = group.bounds;
     const int s = spacingOf(group);
     Rect out = r;
@@ -142,6 +140,19 @@ Rect UIContext::layoutRect(const Rect& r)
         break;
     }
     return out;
+}
+
+}  // namespace
+
+Rect UIContext::layoutRect(const Rect& r)
+{
+    return placeWidget(groups[groupIndex], r);
+}
+
+Rect UIContext::nextRect(const Rect& r) const
+{
+    Group copy = groups[groupIndex];
+    return placeWidget(copy, r);
 }
 
 void UIContext::beginGroup(int flags, const Rect& rect)

@@ -1,7 +1,10 @@
 // The one-line text editor: focus, caret and the keys of a frame applied to
-// the caller's buffer in place.
+// the caller's buffer in place; a text wider than the edit shows the run
+// around its caret.
+#include <algorithm>
 #include <cstring>
 
+#include "line_edit_view.h"
 #include "ui_context.h"
 #include "ui_input_rules.h"
 
@@ -62,6 +65,15 @@ int applyKeys(UIContext& ui, char* text, int n, int maxLength)
     return n;
 }
 
+// The run of text an edit shows: an edit of automatic width is as wide as
+// its text (it grows from the next frame on when keys widened it).
+TextSpan shownRun(UIContext& ui, const Rect& rect, const char* text, const Rect& rt, int caret)
+{
+    if (rect.w == 0) return TextSpan{0, static_cast<int>(std::strlen(text))};
+    if (caret == -1) return textEndInView(*ui.painter, text, rt.w);
+    return caretInView(*ui.painter, text, rt.w, ui.focusShownFrom, caret);
+}
+
 }  // namespace
 
 bool UIContext::lineEdit(const Rect& rect, char* text, int maxTextLength, int* nbTextChars, int style)
@@ -79,6 +91,8 @@ bool UIContext::lineEdit(const Rect& rect, char* text, int maxTextLength, int* n
             hasFocus = true;
             focusX = r.x;
             focusY = r.y;
+            // A click lands in the run shown until now.
+            focusShownFrom = shownRun(*this, rect, text, rt, -1).first;
             caretUnderClick = hover && leftPressed(*this);
         } else if (hover && leftPressed(*this)) {
             mouseButtons[0].x = focusX;
@@ -87,7 +101,10 @@ bool UIContext::lineEdit(const Rect& rect, char* text, int maxTextLength, int* n
         } else if (!hover && (leftPressed(*this) || leftReleased(*this))) {
             releaseFocus(*this);
         }
-        if (caretUnderClick) focusCaretPos = painter->charIndexAt(text, cursorX - rt.x - r.x);
+        if (caretUnderClick) {
+            const int first = std::clamp(focusShownFrom, 0, static_cast<int>(std::strlen(text)));
+            focusCaretPos = first + painter->charIndexAt(text + first, cursorX - rt.x - r.x);
+        }
         caretShown = focusCaretPos;
         if (keyCount > 0) {
             const int n = applyKeys(*this, text, static_cast<int>(std::strlen(text)), maxTextLength);
@@ -96,7 +113,9 @@ bool UIContext::lineEdit(const Rect& rect, char* text, int maxTextLength, int* n
             caretShown = focusCaretPos;
         }
     }
-    painter->drawLineEdit(r, text, rt, caretShown, down, hover, style);
+    const TextSpan shown = shownRun(*this, rect, text, rt, caretShown);
+    if (down && hasFocus) focusShownFrom = shown.first;
+    painter->drawLineEdit(r, text, shown, rt, caretShown, down, hover, style);
     return result;
 }
 

@@ -52,8 +52,10 @@ public:
                                   int style) = 0;
 
     virtual Rect lineEditRect(const Rect& r, const char* text, Rect& rt) = 0;
-    virtual void drawLineEdit(const Rect& r, const char* text, const Rect& rt, int caretPos, bool isDown,
-                              bool isHover, int style) = 0;
+    // shown: the run of text that the text rect shows (all of it when it
+    // fits); caretPos counts from the start of the whole text.
+    virtual void drawLineEdit(const Rect& r, const char* text, const TextSpan& shown, const Rect& rt, int caretPos,
+                              bool isDown, bool isHover, int style) = 0;
 
     virtual Rect panelRect(const Rect& r, const char* text, Rect& rt, Rect& ra) = 0;
     virtual void drawPanel(const Rect& r, const char* text, const Rect& rt, const Rect& ra, bool isUnfold,

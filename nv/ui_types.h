@@ -15,6 +15,12 @@ struct Rect {
 // Automatic position and size.
 extern const Rect nullRect;
 
+// A run of a text's characters: `length` of them from index `first`.
+struct TextSpan {
+    int first = 0;
+    int length = 0;
+};
+
 enum GroupFlags {
     GroupLayoutAbsolute = 0x0001,
     GroupLayoutVertical = 0x0002,

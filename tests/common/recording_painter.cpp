@@ -211,10 +211,12 @@ nv::Rect RecordingPainter::lineEditRect(const nv::Rect& r, const char* text, nv:
     return nv::lineEditGeometry(*this, r, text, rt);
 }
 
-void RecordingPainter::drawLineEdit(const nv::Rect& r, const char* text, const nv::Rect& rt, int caretPos,
-                                    bool isDown, bool isHover, int style)
+void RecordingPainter::drawLineEdit(const nv::Rect& r, const char* text, const nv::TextSpan& shown,
+                                    const nv::Rect& rt, int caretPos, bool isDown, bool isHover, int style)
 {
     PaintCall& c = record(PaintOp::LineEdit, r, text);
+    c.shownFirst = shown.first;
+    c.shownText = c.text.substr(static_cast<size_t>(shown.first), static_cast<size_t>(shown.length));
     c.rt = rt;
     c.caretPos = caretPos;
     c.isDown = isDown;

@@ -60,6 +60,8 @@ struct PaintCall {
     int margin = 0;
     int style = 0;
     int count = 0;  // options of a list or combo box; texture of a texture view
+    int shownFirst = 0;     // line edit: where the shown run of its text starts
+    std::string shownText;  // line edit: the shown run
 };
 
 class RecordingPainter : public nv::UIPainter {
@@ -109,8 +111,8 @@ public:
                           const nv::Rect& rt, int selected, int hovered, bool isHover, bool isDown,
                           int style) override;
     nv::Rect lineEditRect(const nv::Rect& r, const char* text, nv::Rect& rt) override;
-    void drawLineEdit(const nv::Rect& r, const char* text, const nv::Rect& rt, int caretPos, bool isDown,
-                      bool isHover, int style) override;
+    void drawLineEdit(const nv::Rect& r, const char* text, const nv::TextSpan& shown, const nv::Rect& rt,
+                      int caretPos, bool isDown, bool isHover, int style) override;
     nv::Rect panelRect(const nv::Rect& r, const char* text, nv::Rect& rt, nv::Rect& ra) override;
     void drawPanel(const nv::Rect& r, const char* text, const nv::Rect& rt, const nv::Rect& ra, bool isUnfold,
                    bool isHover, bool isDown, int style) override;

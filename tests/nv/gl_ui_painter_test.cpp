@@ -181,13 +181,13 @@ TEST_F(WidgetColours, LineEditIsAlwaysInAHoverColourWithAWhiteCaret)
     const Rect rt{3, 3, 100, 16};
     for (int down = 0; down < 2; ++down) {
         glClear(GL_COLOR_BUFFER_BIT);
-        frame([&] { painter.drawLineEdit(r, "abc", rt, 2, down, false, 0); });
+        frame([&] { painter.drawLineEdit(r, "abc", nv::TextSpan{0, 3}, rt, 2, down, false, 0); });
         expectNear(readPixel(r.x + 90, r.y + 11), over(1 + 2 * down, clearColor()));
         const int caretX = r.x + rt.x + painter.caretOffset("abc", 2);
         for (int dx = 0; dx < 2; ++dx) expectNear(readPixel(caretX + dx, r.y + rt.y + 8), {255, 255, 255}, 0);
     }
     glClear(GL_COLOR_BUFFER_BIT);
-    frame([&] { painter.drawLineEdit(r, "abc", rt, -1, true, false, 0); });
+    frame([&] { painter.drawLineEdit(r, "abc", nv::TextSpan{0, 3}, rt, -1, true, false, 0); });
     const int caretX = r.x + rt.x + painter.caretOffset("abc", 2);
     EXPECT_LT(readPixel(caretX, r.y + rt.y + 1)[0], 250);  // no caret
 }
@@ -455,7 +455,8 @@ TEST_F(Bracket, DrawingLeavesTexturesAndVertexArraysAsFound)
             painter.drawButton(Rect{10, 10, 60, 22}, "Button", Rect{3, 3, 54, 16}, false, true, false, 0);
             painter.drawComboOptions(Rect{10, 40, 60, 44}, 2, options, Rect{3, 3, 54, 19}, Rect{3, 3, 48, 16}, 0, 1,
                                      false, true, 0);
-            painter.drawLineEdit(Rect{10, 100, 106, 22}, "text", Rect{3, 3, 100, 16}, 2, true, false, 0);
+            painter.drawLineEdit(Rect{10, 100, 106, 22}, "text", nv::TextSpan{0, 4}, Rect{3, 3, 100, 16}, 2, true,
+                                 false, 0);
         });
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         GLint value = 0;

@@ -2,7 +2,8 @@
 // character, several colours, odd positions up to and past the window's
 // edges, text wider than its rect, the caret and the combo overlay come out
 // pixel for pixel as glutBitmapCharacter draws them, through the frame batch
-// and through the glyph display lists.
+// and through the glyph display lists; a narrow line edit draws the end of
+// its text.
 #include <GL/glut.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "gl_ui_shapes.h"
 #include "gl_ui_test_window.h"
 #include "png_write.h"
+#include "ui_context.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ protected:
                 painter.drawLabel(Rect{c.x, c.y, 0, 0}, c.text, Rect{0, 0, 0, 0}, c.lines, false, 0);
             }
             std::copy(text.begin(), text.end(), painter.colorTable[nv::kTextColor]);
-            painter.drawLineEdit(kEdit, kEdited, kEditText, kCaret, true, false, 0);
+            painter.drawLineEdit(kEdit, kEdited, nv::TextSpan{0, 7}, kEditText, kCaret, true, false, 0);
         });
         return readPixels(0, 0, kW, kH);
     }
@@ -107,7 +109,7 @@ protected:
                        kCaption);
             for (const TextCase& c : kCases) bitmapText(c.x, c.y, c.lines, c.color, c.text);
         });
-        frame([&] { painter.drawLineEdit(kEdit, "", kEditText, -1, true, false, 0); });
+        frame([&] { painter.drawLineEdit(kEdit, "", nv::TextSpan{}, kEditText, -1, true, false, 0); });
         frame([&] {
             bitmapText(kEdit.x + kEditText.x, kEdit.y + kEditText.y, 1, painter.colorTable[nv::kTextColor], kEdited);
         });
@@ -201,6 +203,44 @@ TEST_F(TextPixels, TextAgainAfterTheAtlasFilledUpIsTheSame)
         }
     });
     expectSamePixels(painted(true), want);
+}
+
+// A line edit narrower than its text draws the end of the text, whole
+// characters only, pixel for pixel as GLUT draws that end alone.
+TEST_F(TextPixels, ANarrowLineEditDrawsTheEndOfItsText)
+{
+    const std::string text = "/home/someone/studies/a rather long folder name/series 1";
+    const Rect textRect{3, 3, 100, 16};
+    // The longest end whose glyphs fit with the text rect's two pixels.
+    size_t first = text.size();
+    for (int width = 2; first > 0;) {
+        width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, text[first - 1]);
+        if (width > textRect.w) break;
+        --first;
+    }
+    ASSERT_GT(first, 0u);
+    const std::string end = text.substr(first);
+
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    int count = 0;
+    nv::UIContext ui(painter);
+    ui.reshape(kW, kH);
+    clear();
+    ui.begin();
+    ui.beginGroup(nv::GroupLayoutAbsolute | nv::GroupForce, Rect{kEdit.x - 5, kEdit.y - 5, 0, 0});
+    ui.lineEdit(Rect{0, 0, kEdit.w, 0}, buffer, 79, &count);
+    ui.endGroup();
+    ui.end();
+    const std::vector<unsigned char> got = readPixels(0, 0, kW, kH);
+
+    clear();
+    frame([&] { painter.drawLineEdit(kEdit, "", nv::TextSpan{}, textRect, -1, false, false, 0); });
+    frame([&] {
+        bitmapText(kEdit.x + textRect.x, kEdit.y + textRect.y, 1, painter.colorTable[nv::kTextColor], end.c_str());
+    });
+    EXPECT_GT(lit(got), 100);
+    expectSamePixels(got, readPixels(0, 0, kW, kH));
 }
 
 }  // namespace

@@ -26,11 +26,14 @@ TEST_P(FlagWords, PlaceTheGroupAndItsWidgets)
     const FlagCase& c = GetParam();
     Rect origin;
     Rect bounds;
+    Rect next;
     int resolved = 0;
     frame([&] {
         ui.beginGroup(c.flags, nv::nullRect);
         origin = ui.groups[ui.groupIndex].bounds;
         resolved = ui.groups[ui.groupIndex].flags;
+        next = ui.nextRect(kA);
+        EXPECT_EQ(ui.groups[ui.groupIndex].bounds, origin) << "looking ahead leaves the group as it is";
         ui.button(kA, "a");
         ui.button(kB, "b");
         bounds = ui.groups[ui.groupIndex].bounds;
@@ -41,6 +44,7 @@ TEST_P(FlagWords, PlaceTheGroupAndItsWidgets)
     const auto buttons = painter.callsOf(PaintOp::Button);
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0].r, c.a);
+    EXPECT_EQ(next, c.a) << "where the next widget goes";
     EXPECT_EQ(buttons[1].r, c.b);
     EXPECT_EQ(bounds, c.bounds);
 }

@@ -253,6 +253,107 @@ TEST_F(LineEdit, AutomaticWidthIsAtLeastAHundred)
     EXPECT_EQ(painter.last(PaintOp::LineEdit)->r.w, 2 + 15 * 8 + 6);
 }
 
+// A line edit of a given width whose text is wider than it shows a run of
+// whole characters: the end of the text until it has a caret, then the run
+// around the caret. With glyphs 6 wide, the text rect of an edit 66 wide
+// (60) holds 9 characters: 2 + 9 x 6 = 56.
+class NarrowLineEdit : public LineEdit {
+protected:
+    void SetUp() override { std::strcpy(text, kAlphabet); }
+    void pass()
+    {
+        place([&] { ui.lineEdit(Rect{0, 0, width, 0}, text, 40, &count); });
+    }
+    void clickAt(int x)
+    {
+        press(kX + 3 + x, kY + 5);
+        pass();
+        release(kX + 3 + x, kY + 5);
+        pass();
+    }
+    const PaintCall& drawn() const { return *painter.last(PaintOp::LineEdit); }
+
+    static constexpr const char* kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+    char text[48] = {};
+    int width = 66;
+};
+
+TEST_F(NarrowLineEdit, ShowsTheEndOfItsTextAndTakesClicksInThatRun)
+{
+    pass();
+    EXPECT_EQ(drawn().r.w, 66);
+    EXPECT_EQ(drawn().text, kAlphabet);
+    EXPECT_EQ(drawn().shownText, "rstuvwxyz");
+    EXPECT_EQ(drawn().shownFirst, 17);
+    EXPECT_EQ(drawn().caretPos, -1);
+    clickAt(16);  // edges at 1, 7, 13, 19: the third shown character
+    EXPECT_EQ(ui.focusCaretPos, 19);
+    EXPECT_EQ(drawn().caretPos, 19);
+    EXPECT_EQ(drawn().shownText, "rstuvwxyz") << "the run stays while the caret is in it";
+    key(nv::KeyHome);
+    pass();
+    EXPECT_EQ(drawn().shownText, "abcdefghi");
+    clickAt(16);
+    EXPECT_EQ(ui.focusCaretPos, 2) << "a click in the run shown from the start";
+}
+
+TEST_F(NarrowLineEdit, TextThatFitsIsShownWhole)
+{
+    width = 2 + 26 * 6 + 6;
+    pass();
+    EXPECT_EQ(drawn().shownText, kAlphabet);
+    clickAt(16);
+    EXPECT_EQ(ui.focusCaretPos, 2);
+    place([&] { ui.lineEdit(nv::nullRect, text, 40, &count); });
+    EXPECT_EQ(drawn().shownText, kAlphabet);
+    key('!');
+    place([&] { ui.lineEdit(nv::nullRect, text, 40, &count); });
+    EXPECT_EQ(drawn().shownText, std::string("ab!") + (kAlphabet + 2)) << "automatic width: all of it, always";
+}
+
+struct ViewCase {
+    const char* name;
+    std::vector<unsigned char> keys;  // after a click on the third shown character (caret 19)
+    int caret;
+    int first;
+    const char* shown;
+};
+
+class NarrowLineEditKeys : public NarrowLineEdit, public testing::WithParamInterface<ViewCase> {};
+
+TEST_P(NarrowLineEditKeys, TheRunFollowsTheCaret)
+{
+    const ViewCase& c = GetParam();
+    pass();
+    clickAt(16);
+    for (unsigned char k : c.keys) {
+        key(k);
+        pass();  // one key per frame, as the program passes them
+    }
+    EXPECT_EQ(drawn().caretPos, c.caret);
+    EXPECT_EQ(drawn().shownFirst, c.first);
+    EXPECT_EQ(drawn().shownText, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NarrowLineEditKeys,
+    testing::Values(ViewCase{"Home", {nv::KeyHome}, 0, 0, "abcdefghi"},
+                    ViewCase{"End", {nv::KeyHome, nv::KeyEnd}, 26, 17, "rstuvwxyz"},
+                    ViewCase{"LeftToTheRunsStart", {nv::KeyLeft, nv::KeyLeft}, 17, 17, "rstuvwxyz"},
+                    ViewCase{"LeftBeyondIt", {nv::KeyLeft, nv::KeyLeft, nv::KeyLeft}, 16, 16, "qrstuvwxy"},
+                    ViewCase{"RightToTheRunsEnd",
+                             {nv::KeyHome, nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight,
+                              nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight},
+                             9, 0, "abcdefghi"},
+                    ViewCase{"RightBeyondIt",
+                             {nv::KeyHome, nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight,
+                              nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight, nv::KeyRight},
+                             10, 1, "bcdefghij"},
+                    ViewCase{"Typing", {'X'}, 20, 17, "rsXtuvwxy"},
+                    ViewCase{"DeletingLeavesNoRoomAfterTheEnd", {8, 8, 8}, 16, 14, "optuvwxyz"},
+                    ViewCase{"ReturnShowsTheEndAgain", {nv::KeyHome, 13}, -1, 17, "rstuvwxyz"}),
+    [](const testing::TestParamInfo<ViewCase>& i) { return std::string(i.param.name); });
+
 // ------------------------------------------------------------------- slider
 
 class Slider : public Widgets {

@@ -2,6 +2,7 @@
 // with their wrapping, captions, the path line, "Reject", "OK" and "Cancel".
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -48,6 +49,44 @@ protected:
         driver->pass();
     }
 
+    // Sub-directories of the temp dir named by a printf format of their number.
+    void makeNumberedDirs(int count, const char* format)
+    {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, format, i);
+            makeDir(temp / name);
+        }
+    }
+
+    void close()
+    {
+        driver.reset();
+        dialog.reset();
+        workDir.reset();
+    }
+
+    // The path as if typed into the line (the keys' own test is elsewhere).
+    void setPath(const std::string& text)
+    {
+        std::snprintf(dialog->path, sizeof dialog->path, "%s", text.c_str());
+        driver->pass();
+    }
+
+    // The outline of the innermost frame drawn around the widget (its
+    // margin included).
+    nv::Rect frameAround(const PaintCall& widget) const
+    {
+        nv::Rect found;
+        for (const PaintCall& c : painter.callsOf(PaintOp::Frame)) {
+            const nv::Rect r{c.r.x - c.margin, c.r.y - c.margin, c.r.w + 2 * c.margin, c.r.h + 2 * c.margin};
+            const bool holds = r.x <= widget.r.x && widget.r.x + widget.r.w <= r.x + r.w && r.y <= widget.r.y &&
+                               widget.r.y + widget.r.h <= r.y + r.h;
+            if (holds && (found.w == 0 || r.w * r.h < found.w * found.h)) found = r;
+        }
+        return found;
+    }
+
     // Buttons of the directory (and file) columns: those left of the window's middle.
     std::vector<PaintCall> columnButtons() const
     {
@@ -66,11 +105,7 @@ protected:
 
 TEST_F(DialogTest, TwoHundredDirectoriesWrapIntoColumnsAtTheLimit)
 {
-    for (int i = 0; i < 200; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "d%03d", i);
-        makeDir(temp / name);
-    }
+    makeNumberedDirs(200, "d%03d");
     open(temp.path(), true);
     const std::vector<PaintCall> buttons = columnButtons();
     ASSERT_EQ(buttons.size(), 201u);  // ".." and the 200
@@ -243,6 +278,128 @@ TEST_F(DialogTest, OkAndCancelEndTheDialog)
     driver->click("OK");
     EXPECT_TRUE(dialog->done);
     EXPECT_TRUE(dialog->accepted);
+}
+
+// A path too long for the room left of "OK" and "Cancel" gets a line of
+// exactly that room, showing the end of the path; both buttons still close
+// the dialog. A path that fits keeps the automatic width. Glyphs are 6 wide:
+// "OK" and "Cancel" are 20 and 44 wide, their frame's outline starts at
+// 1024 - 25 - 5 - 5 - 20 - 5 - 44 - 5 = 915 + 5, the line at 35, so the
+// line may be 880 wide: a path of up to 145 characters fits.
+TEST_F(DialogTest, ALongPathKeepsOkAndCancelClickable)
+{
+    for (const size_t length : {145u, 146u, 300u, 511u}) {
+        std::string typed;
+        while (typed.size() < length) typed += "/Study folder " + std::to_string(typed.size());
+        typed.resize(length);
+        for (const char* button : {"Cancel", "OK"}) {
+            open(temp.path(), true);
+            setPath(typed);
+            const PaintCall* line = painter.last(PaintOp::LineEdit);
+            const PaintCall* ok = driver->find("OK");
+            const PaintCall* cancel = driver->find("Cancel");
+            ASSERT_TRUE(line && ok && cancel);
+            const nv::Rect buttons = frameAround(*cancel);
+            EXPECT_EQ(buttons.x, 920) << length;
+            EXPECT_LE(line->r.x + line->r.w + 5, buttons.x) << length;
+            EXPECT_EQ(line->r.w, length <= 145 ? static_cast<int>(2 + 6 * length + 6) : 880) << length;
+            EXPECT_EQ(line->text, typed);
+            EXPECT_EQ(line->shownFirst + line->shownText.size(), length) << "the end of the path";
+            EXPECT_EQ(line->shownFirst == 0, length <= 145);
+
+            driver->click(button);
+            EXPECT_TRUE(dialog->done) << button << " after " << length;
+            EXPECT_EQ(dialog->accepted, std::string(button) == "OK");
+            EXPECT_EQ(std::string(dialog->path), typed);
+            close();
+        }
+    }
+}
+
+// The window toolkit often hands a press and its release to one frame: "OK"
+// and "Cancel" still take such a click while the path line has the focus.
+TEST_F(DialogTest, OkAndCancelTakeAOneFrameClickWhileThePathLineHasTheFocus)
+{
+    for (const char* button : {"Cancel", "OK"}) {
+        open(temp.path(), true);
+        const nv::Rect line = painter.last(PaintOp::LineEdit)->r;
+        driver->clickAt(line.x + 5, line.y + 5);
+        ASSERT_TRUE(dialog->ui.hasFocus);
+        const nv::Rect r = driver->find(button)->r;
+        const int x = r.x + r.w / 2;
+        const int y = 900 - (r.y + r.h / 2);
+        driver->ui.mouseMotion(x, y);
+        driver->ui.mouse(0, 1, 0, x, y);
+        driver->ui.mouse(0, 0, 0, x, y);
+        driver->pass();
+        EXPECT_TRUE(dialog->done) << button;
+        EXPECT_EQ(dialog->accepted, std::string(button) == "OK");
+        close();
+    }
+}
+
+// Thousands of sub-directories fill the room left of the roots column and
+// above the bottom row, and no more; the roots, "Reject", the path line, "OK"
+// and "Cancel" stay free, and a directory not shown is reached by its path.
+TEST_F(DialogTest, ThousandsOfDirectoriesLeaveTheOtherControlsFree)
+{
+    makeNumberedDirs(5000, "d%04d");
+    open(temp.path(), true);
+    const std::vector<std::string> dirs = dialog->listing->dirs;
+    const std::vector<std::string> roots = dialog->listing->roots;
+    const PaintCall* line = painter.last(PaintOp::LineEdit);
+    const PaintCall* root = driver->find("/");
+    const PaintCall* reject = driver->find("Reject");
+    const PaintCall* cancel = driver->find("Cancel");
+    ASSERT_TRUE(line && root && reject && cancel && driver->find("OK"));
+    const nv::Rect rootsFrame = frameAround(*root);
+    const nv::Rect buttonsFrame = frameAround(*cancel);
+    ASSERT_GT(rootsFrame.x, 512);
+    const int bottom = std::max(line->r.y + line->r.h, buttonsFrame.y + buttonsFrame.h);
+
+    std::vector<std::string> shown;
+    for (const PaintCall& c : painter.callsOf(PaintOp::Button)) {
+        if (c.text == "OK" || c.text == "Cancel" || std::find(roots.begin(), roots.end(), c.text) != roots.end())
+            continue;
+        shown.push_back(c.text);
+        EXPECT_GE(c.r.x, 25);
+        EXPECT_LE(c.r.x + c.r.w, rootsFrame.x - 5) << c.text;
+        EXPECT_GE(c.r.y, bottom) << c.text;
+    }
+    for (const PaintCall& c : painter.callsOf(PaintOp::Frame)) {
+        if (c.r.x < rootsFrame.x && c.r.w < 900) {
+            EXPECT_LE(c.r.x + c.r.w + c.margin, rootsFrame.x - 5);
+        }
+    }
+    ASSERT_GT(shown.size(), 200u);
+    ASSERT_LT(shown.size(), dirs.size());
+    EXPECT_EQ(shown, std::vector<std::string>(dirs.begin(), dirs.begin() + static_cast<long>(shown.size())))
+        << "the first directories, in order";
+    RecordProperty("shown", static_cast<int>(shown.size()));
+
+    optReject = true;
+    driver->click("Reject");
+    EXPECT_FALSE(optReject);
+    driver->click("Cancel");
+    EXPECT_TRUE(dialog->done);
+    EXPECT_FALSE(dialog->accepted);
+    dialog->done = false;
+
+    // The last directory by its path: a click into the line, End, the name, OK.
+    ASSERT_FALSE(driver->shows("d4999"));
+    driver->clickAt(line->r.x + 5, line->r.y + line->r.h / 2);
+    for (unsigned char k : std::string("\x93/d4999")) {
+        dialog->ui.keyboard(k, 0, 0);
+        driver->pass();
+    }
+    driver->click("OK");
+    EXPECT_TRUE(dialog->done);
+    EXPECT_TRUE(dialog->accepted);
+    EXPECT_EQ(std::string(dialog->path), fs::canonical(temp.path()).string() + "/d4999");
+
+    driver->click("/");
+    EXPECT_EQ(currentDirectory(), "/");
+    EXPECT_STREQ(dialog->path, "/");
 }
 
 // The panel opens the dialog; the routing gives it the window's events; after

@@ -2,14 +2,19 @@
 // and the open-directory dialog with real X input. Where to click and what a
 // widget's text looks like come from the same passes run here on a copy of
 // the program's state (see panel_mirror.h).
+#include <GL/glut.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "dir_dialog.h"
 #include "e2e_fixture.h"
 #include "gpu_test_window.h"
 #include "help_text.h"
+#include "meshfiles_fixtures.h"
 #include "panel_mirror.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -244,6 +249,61 @@ TEST_F(PanelRun, KeysWithoutAWidgetKeyLeaveTheDialogPathWhole)
     ASSERT_NE(typed, std::string::npos);
     ASSERT_GE(typed, dir.size());
     EXPECT_EQ(out.substr(typed - dir.size(), dir.size()), dir);
+}
+
+// A working directory 300 characters long with 5,000 sub-directories: the
+// dialog's line shows the end of the path (as GLUT draws that end alone),
+// and a real click on "Cancel" closes the dialog.
+TEST_F(PanelRun, ThousandsOfDirectoriesAndALongPathLeaveCancelClickable)
+{
+    std::string deep = work.path();
+    while (deep.size() < 300) deep += "/" + std::string(std::min<size_t>(60, 300 - deep.size() - 1), 's');
+    ASSERT_EQ(deep.size(), 300u);
+    ASSERT_NE(deep.back(), '/');
+    fs::create_directories(deep);
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/d%04d", i);
+        fs::create_directory(deep + name);
+    }
+
+    ChildProcess app({volmeshPath()}, deep, {"DISPLAY=" + server.display()});
+    ASSERT_TRUE(windowUp()) << app.err();
+    ViewerCopy copy;
+    ASSERT_TRUE(openDialog(copy));
+
+    std::unique_ptr<DialogCopy> dialog;
+    {
+        CapturedStream quiet(std::cout);
+        dialog = std::make_unique<DialogCopy>(deep);
+    }
+    ASSERT_EQ(std::string(dialog->dialog->path), deep);
+    const WidgetImage line = dialog->pass.widget(deep);
+    ASSERT_TRUE(line.found);
+    ASSERT_TRUE(waitFor(line)) << app.out();
+    last.save("e2e_dialog_many_dirs");
+
+    // The end of the path that fits the line's text rect, measured here.
+    size_t first = deep.size();
+    for (int width = 2; first > 0;) {
+        width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, deep[first - 1]);
+        if (width > line.rt.w) break;
+        --first;
+    }
+    ASSERT_GT(first, 0u);
+    // The same text alone, as a path that fits, is drawn at the same place.
+    const auto alone = [&](const std::string& text) {
+        std::snprintf(dialog->dialog->path, sizeof dialog->dialog->path, "%s", text.c_str());
+        return dialog->pass.widget(text);
+    };
+    EXPECT_TRUE(showsText(last, alone(deep.substr(first)), false)) << "the end of the path";
+    EXPECT_FALSE(showsText(last, alone(deep.substr(0, deep.size() - first)), false)) << "not its start";
+    std::snprintf(dialog->dialog->path, sizeof dialog->dialog->path, "%s", deep.c_str());
+
+    click(dialog->pass.target("Cancel"));
+    ASSERT_TRUE(waitFor(copy.panel.widget("File"))) << "the dialog closed";
+    last.save("e2e_dialog_many_dirs_cancelled");
+    quit(app);
 }
 
 }  // namespace

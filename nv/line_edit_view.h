@@ -1,0 +1,17 @@
+// Which run of a line edit's text its text rect shows: all of the text when
+// it fits; otherwise whole characters only, the end of the text while the
+// edit has no caret, and a run that keeps the caret in view while it has one.
+#pragma once
+
+#include "ui_painter.h"
+#include "ui_types.h"
+
+namespace nv {
+
+// The run that ends with the text, in a text rect `width` pixels wide.
+TextSpan textEndInView(UIPainter& metrics, const char* text, int width);
+// The run from `first`, moved as little as needed to show the caret and to
+// leave no room unused after the end of the text.
+TextSpan caretInView(UIPainter& metrics, const char* text, int width, int first, int caret);
+
+}  // namespace nv
