@@ -120,7 +120,7 @@ void DirDialog::draw()
             // directory, is refused: the path stays as it was.
             const size_t dirLength = std::strlen(listing->cwd);
             if (dirLength > 0 && dirLength + 1 + name.size() <= kPathLength)
-                std::snprintf(path, sizeof path, "%s/%s", listing->cwd, name.c_str());
+                setPath(path, (std::string(listing->cwd) + "/" + name).c_str());
             requestRedisplay();
         });
         columns.close();
