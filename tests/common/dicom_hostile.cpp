@@ -113,10 +113,11 @@ void writeHugeMetaElement(const std::string& path)
 std::vector<HostileFile> hostileFiles()
 {
     return {
-        {"RLE offset past the fragment", writeRleOffsetPastFragment, true},
-        {"JPEG TEM for DQT", writeJpegTemForDqt, true},
-        {"huge declared image", writeHugeDeclaredImage, true},
-        {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false},
+        {"RLE offset past the fragment", writeRleOffsetPastFragment, true, true},
+        {"JPEG TEM for DQT", writeJpegTemForDqt, true, true},
+        {"huge declared image", writeHugeDeclaredImage, true, false},  // rows and columns differ
+        {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false,
+         false},
     };
 }
 

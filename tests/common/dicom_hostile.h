@@ -27,6 +27,7 @@ struct HostileFile {
     const char* name;
     std::function<void(const std::string& path, const Phantom& p, int z)> write;
     bool indexed;  // its header reads as a slice of the phantom's series
+    bool strict;   // and passes the strict checks of "reject" too
 };
 std::vector<HostileFile> hostileFiles();
 
