@@ -9,6 +9,7 @@
 #include <dcmtk/dcmdata/dcistrmb.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "explicit_vr_elements.h"
 #include "file_descriptor.h"
 
 namespace {
@@ -16,19 +17,6 @@ constexpr size_t kPrefixBytes = 4096;  // holds the meta header of ordinary file
 constexpr size_t kPreamble = 128;
 constexpr off_t kMaxFileBytes = off_t(256) << 20;
 constexpr Uint32 kLoadEveryValue = 0xFFFFFFFFu;
-
-uint32_t littleEndian(const char* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(p[k]);
-    return v;
-}
-
-bool hasLongLength(const char* vr)
-{
-    static const char* const kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
-    return std::any_of(std::begin(kLong), std::end(kLong), [vr](const char* l) { return std::memcmp(vr, l, 2) == 0; });
-}
 
 // The transfer syntax named in the meta header (explicit VR little endian,
 // group 0002, after the preamble and "DICM"); empty when not found in `n` bytes.
@@ -73,6 +61,9 @@ InMemoryLoad loadEncapsulatedFile(const std::string& path, const struct stat& st
     bytes.resize(size);
     if (readUpTo(fd.get(), bytes.data() + prefix, size - prefix, off_t(prefix)) != size - prefix)
         return InMemoryLoad::NotRead;
+
+    // Values are allocated at their declared length before they are read.
+    if (!elementLengthsFit(bytes.data(), bytes.size(), kPreamble + 4)) return InMemoryLoad::NotRead;
 
     DcmInputBufferStream stream;
     stream.setBuffer(bytes.data(), offile_off_t(bytes.size()));

@@ -1,12 +1,17 @@
 #include "ordered_workers.h"
 
 #include <algorithm>
+
+#include <sched.h>
 #include <thread>
 #include <utility>
 
 int fileWorkerThreads()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The processors this process may run on.
+    cpu_set_t allowed;
+    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                                                              : std::thread::hardware_concurrency();
     return cores > 2 ? static_cast<int>(std::min(cores - 1, 8u)) : 1;
 }
 

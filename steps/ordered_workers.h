@@ -9,8 +9,8 @@
 
 #include "worker_threads.h"
 
-// Worker threads for the per-file work of a read: the cores but one (left to
-// the caller), at most 8.
+// Worker threads for the per-file work of a read: the cores this process may
+// run on but one (left to the caller), at least 1 and at most 8.
 int fileWorkerThreads();
 
 class OrderedWorkers {

@@ -14,9 +14,11 @@
 
 #include "dicom_codecs.h"
 #include "jpeg_frame_header.h"
+#include "pixel_fragments.h"
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
+#include "sound_pixel_data.h"
 
 namespace {
 constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
@@ -24,18 +26,13 @@ constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
 // A JPEG decoder writes the frame its stream declares and reports success even
 // when that is smaller than Rows x Columns: only a grey frame of exactly that
 // size, decoded to 16-bit words, is known to fill every sample.
-bool jpegFillsFrame(DcmDataset& ds, DcmPixelData& pixels, int rows, int cols)
+bool jpegFillsFrame(DcmPixelData& pixels, int rows, int cols)
 {
-    const DcmXfer xfer(ds.getOriginalXfer());
-    if (!xfer.isEncapsulated() || xfer.getJPEGProcess8Bit() == 0) return false;
-    E_TransferSyntax repType = EXS_Unknown;
-    const DcmRepresentationParameter* repParam = nullptr;
-    pixels.getOriginalRepresentationKey(repType, repParam);
-    DcmPixelSequence* fragments = nullptr;
+    const OriginalPixels original = originalPixels(pixels);
+    if (DcmXfer(original.syntax).getJPEGProcess8Bit() == 0 || !original.fragments) return false;
     DcmPixelItem* first = nullptr;  // item 0 is the offset table
     Uint8* bytes = nullptr;
-    if (pixels.getEncapsulatedRepresentation(repType, repParam, fragments).bad() || !fragments ||
-        fragments->getItem(first, 1).bad() || !first || first->getUint8Array(bytes).bad() || !bytes)
+    if (original.fragments->getItem(first, 1).bad() || !first || first->getUint8Array(bytes).bad() || !bytes)
         return false;
     JpegFrameHeader frame;
     return readJpegFrameHeader(bytes, first->getLength(), frame) && frame.rows == rows && frame.cols == cols &&
@@ -57,7 +54,7 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     Uint32 frameBytes = 0;
     if (!pixels || pixels->getUncompressedFrameSize(&ds, frameBytes).bad() || frameBytes != count * 2) return false;
 
-    if (jpegFillsFrame(ds, *pixels, rows, cols))
+    if (jpegFillsFrame(*pixels, rows, cols))
         slice.data.createUncleared(tUshort, cols, rows, 1);
     else
         slice.data.create(tUshort, cols, rows, 1);
@@ -79,21 +76,26 @@ bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
     DcmFileFormat file;
     if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).bad()) return false;
-    return decodeLoadedSlice(*file.getDataset(), slice);
+    return soundPixelData(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
 }
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
 {
-    auto slice = std::make_unique<DecodedSlice>();
-    if (source && readSliceSource(path, *source, *slice)) return slice;
-    if (decodeSliceDirect(path, *slice)) return slice;
-    return decodeSliceWithDicomImage(path);
+    if (source) {
+        auto slice = std::make_unique<DecodedSlice>();
+        if (readSliceSource(path, *source, *slice)) return slice;
+    }
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).bad())
+        return std::make_unique<DecodedSlice>();
+    return decodeSlice(path, *file.getDataset(), nullptr);
 }
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source)
 {
     auto slice = std::make_unique<DecodedSlice>();
     if (source && readSliceSource(path, *source, *slice)) return slice;
-    if (decodeLoadedSlice(header, *slice)) return slice;
+    // A refused file goes to no decoder.
+    if (!soundPixelData(header) || decodeLoadedSlice(header, *slice)) return slice;
     return decodeSliceWithDicomImage(path);
 }

@@ -3,13 +3,17 @@
 #include <memory>
 #include <utility>
 
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
 #include "dicom_codecs.h"
 #include "slice_decoder.h"
+#include "sound_pixel_data.h"
 
 namespace {
+constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
+
 template <class T> void shiftSamples(const void* from, uint16_t* to, size_t n)
 {
     const T* in = static_cast<const T*>(from);
@@ -47,7 +51,12 @@ std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
     registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
-    const auto image = std::make_unique<DicomImage>(path.c_str(), 0UL, 0UL, 0UL);
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_withoutGL, kHeaderReadLength, ERM_autoDetect).bad() ||
+        !soundPixelData(*file.getDataset()))
+        return result;
+    const auto image =
+        std::make_unique<DicomImage>(&file, file.getDataset()->getOriginalXfer(), 0UL, 0UL, 0UL);
     // Colour pixels (when the colour module is loaded) are planes, not samples.
     if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 

@@ -16,6 +16,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
+#include <dcmtk/dcmjpeg/djrploss.h>
 #include <dcmtk/dcmjpls/djencode.h>
 #include <dcmtk/dcmjpls/djrparam.h>
 
@@ -214,7 +215,7 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
     ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
     ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(p.rows));
     ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(p.cols));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsAllocated, static_cast<Uint16>(p.bitsAllocated));
     ds->putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(p.bitsStored));
     ds->putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(p.bitsStored - 1));
     ds->putAndInsertUint16(DCM_PixelRepresentation, p.signedPixels ? 1 : 0);
@@ -233,8 +234,14 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
             pixels[static_cast<size_t>(y) * p.cols + x] =
                 static_cast<Uint16>(p.signedPixels ? v : (v & mask));
         }
-    check(ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())),
-          "pixel data");
+    if (p.bitsAllocated == 8) {
+        const std::vector<Uint8> bytes(pixels.begin(), pixels.end());
+        check(ds->putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size())),
+              "pixel data");
+    } else {
+        check(ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())),
+              "pixel data");
+    }
     return file;
 }
 
@@ -265,6 +272,14 @@ void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec)
         check(ds->chooseRepresentation(xfer, &param), "JPEG-LS lossless");
         break;
     }
+    case Codec::JpegBaseline: {
+        registerEncoders();
+        xfer = EXS_JPEGProcess1;
+        const DJ_RPLossy param;
+        check(ds->chooseRepresentation(xfer, &param), "JPEG baseline");
+        break;
+    }
+    case Codec::RawBigEndian: xfer = EXS_BigEndianExplicit; break;
     }
     if (!ds->canWriteXfer(xfer)) throw std::runtime_error("cannot write the transfer syntax");
     check(file.saveFile(path.c_str(), xfer), "save");

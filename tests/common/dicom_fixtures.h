@@ -13,7 +13,9 @@ class DcmDataset;
 
 namespace dicomfx {
 
-enum class Codec { Raw, Rle, JpegLossless, JpegLsLossless };
+// JpegBaseline needs at most 8 stored bits; RawBigEndian is uncompressed
+// explicit VR big endian.
+enum class Codec { Raw, Rle, JpegLossless, JpegLsLossless, JpegBaseline, RawBigEndian };
 // Sphere: a sphere in air. Head: a CT-like head (skull shell with orbits and a
 // nasal opening, brain, air around it) and a small plastic rod beside it.
 enum class Shape { Sphere, Head };
@@ -23,6 +25,7 @@ struct Phantom {
     int cols = 32;
     int slices = 12;
     int bitsStored = 12;
+    int bitsAllocated = 16;  // 8 or 16
     bool signedPixels = false;
     double slope = 1.0;
     double intercept = -1024.0;

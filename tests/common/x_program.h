@@ -45,9 +45,12 @@ public:
     std::string out() const;
     std::string err() const;
     pid_t pid() const { return pid_; }
+    // Peak resident memory in kB, once the process has ended.
+    long peakKb() const { return peakKb_; }
 
 private:
     pid_t pid_ = -1;
+    long peakKb_ = 0;
     std::optional<int> status_;
     std::string outPath_, errPath_;
 };

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "dicom_file_in_memory.h"
+#include "dicom_hostile.h"
 #include "dicom_test_util.h"
 #include "slice_decoder.h"
 
@@ -284,5 +286,43 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
                 EXPECT_TRUE(std::equal(a, a + n, b));
             }
         }
+    }
+}
+
+// A file read at once is parsed from memory only when every length it
+// declares fits in it: DCMTK allocates a value at its declared length first.
+TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 16;
+    const std::string whole = dir / "whole.dcm";
+    saveSlice(*phantomSlice(p, 0), whole, Codec::JpegLossless);
+    const std::string meta = dir / "meta.dcm";
+    writeHugeMetaElement(meta);
+    // An element (7FE1,0010) OB after the pixel data declaring 0xD6000000 bytes.
+    const std::string tail = dir / "tail.dcm";
+    writeFileBytes(tail, readFileBytes(whole) + std::string("\xE1\x7F\x10\x00OB\0\0\x00\x00\x00\xD6\x01\x01", 14));
+    // A fragment declaring 16 bytes more than the file holds.
+    const std::string fragment = dir / "fragment.dcm";
+    std::string bytes = readFileBytes(whole);
+    const Span f = firstFragment(bytes);
+    const uint32_t longer = static_cast<uint32_t>(f.size + 16);
+    for (int k = 0; k < 4; ++k) bytes[f.at - 4 + size_t(k)] = static_cast<char>(longer >> (8 * k));
+    writeFileBytes(fragment, bytes);
+
+    struct Case {
+        std::string path;
+        InMemoryLoad load;
+    };
+    for (const Case& c : {Case{whole, InMemoryLoad::Loaded}, Case{meta, InMemoryLoad::NotRead},
+                          Case{tail, InMemoryLoad::NotRead}, Case{fragment, InMemoryLoad::NotRead}}) {
+        SCOPED_TRACE(c.path);
+        struct stat st;
+        ASSERT_EQ(stat(c.path.c_str(), &st), 0);
+        DcmFileFormat file;
+        std::optional<bool> marked;
+        EXPECT_EQ(loadEncapsulatedFile(c.path, st, file, marked), c.load);
+        EXPECT_EQ(marked, std::optional<bool>(true));
     }
 }

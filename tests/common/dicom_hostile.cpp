@@ -1,0 +1,124 @@
+#include "dicom_hostile.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+namespace dicomfx {
+namespace {
+uint32_t le32(const std::string& b, size_t at)
+{
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(k)]);
+    return v;
+}
+
+void putLe32(std::string& b, size_t at, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+std::string element16(uint16_t group, uint16_t elem, const char* vr, const std::string& value)
+{
+    std::string e;
+    for (uint16_t v : {group, elem}) e += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    e += vr;
+    e += {static_cast<char>(value.size() & 0xFF), static_cast<char>(value.size() >> 8)};
+    return e + value;
+}
+}  // namespace
+
+std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Span firstFragment(const std::string& b)
+{
+    // (7FE0,0010) OB of undefined length, the offset table item, the fragment.
+    const std::string pixelData("\xE0\x7F\x10\x00OB\0\0\xFF\xFF\xFF\xFF", 12);
+    const std::string item("\xFE\xFF\x00\xE0", 4);
+    size_t at = b.rfind(pixelData);
+    if (at == std::string::npos || b.compare(at + 12, 4, item) != 0) throw std::runtime_error("no pixel sequence");
+    at += 12 + 8 + le32(b, at + 16);
+    if (b.compare(at, 4, item) != 0) throw std::runtime_error("no fragment");
+    return Span{at + 8, le32(b, at + 4)};
+}
+
+void writeRleOffsetPastFragment(const std::string& path, const Phantom& p, int z)
+{
+    Phantom rle = p;
+    rle.codec = Codec::Rle;
+    rle.bitsAllocated = 16;
+    saveSlice(*phantomSlice(rle, z), path, Codec::Rle);
+    std::string b = readFileBytes(path);
+    const Span f = firstFragment(b);
+    if (le32(b, f.at) != 2) throw std::runtime_error("not two RLE segments");
+    putLe32(b, f.at + 8, static_cast<uint32_t>(f.size + (64u << 20)));
+    writeFileBytes(path, b);
+}
+
+void writeJpegTemForDqt(const std::string& path, const Phantom& p, int z)
+{
+    Phantom jpeg = p;
+    jpeg.codec = Codec::JpegBaseline;
+    jpeg.bitsAllocated = 8;
+    jpeg.bitsStored = 8;
+    jpeg.slope = 1;
+    jpeg.intercept = -128;
+    jpeg.sphereValue = 100;
+    jpeg.airValue = -100;
+    saveSlice(*phantomSlice(jpeg, z), path, Codec::JpegBaseline);
+    std::string b = readFileBytes(path);
+    const size_t dqt = b.find("\xFF\xDB", firstFragment(b).at);
+    if (dqt == std::string::npos) throw std::runtime_error("no DQT marker");
+    b[dqt + 1] = '\x01';
+    writeFileBytes(path, b);
+}
+
+void writeHugeDeclaredImage(const std::string& path, const Phantom& p, int z)
+{
+    saveSlice(*phantomSlice(p, z), path, Codec::JpegLossless);
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) throw std::runtime_error("cannot reload");
+    DcmDataset* ds = file.getDataset();
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 20225);
+    ds->putAndInsertUint16(DCM_Rows, 64859);
+    ds->putAndInsertUint16(DCM_Columns, 44);
+    if (file.saveFile(path.c_str(), ds->getOriginalXfer()).bad()) throw std::runtime_error("cannot save");
+}
+
+void writeHugeMetaElement(const std::string& path)
+{
+    std::string b(128, '\0');
+    b += "DICM";
+    b += element16(0x0002, 0x0010, "UI", std::string("1.2.840.10008.1.2.4.70", 22));
+    b += std::string("\x02\x00\x01\x00OB\0\0", 8);
+    b += std::string("\x00\x00\x00\xD6", 4);  // 0xD6000000 bytes declared
+    b.resize(175, '\x01');
+    writeFileBytes(path, b);
+}
+
+std::vector<HostileFile> hostileFiles()
+{
+    return {
+        {"RLE offset past the fragment", writeRleOffsetPastFragment, true, true},
+        {"JPEG TEM for DQT", writeJpegTemForDqt, true, true},
+        {"huge declared image", writeHugeDeclaredImage, true, false},  // rows and columns differ
+        {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false,
+         false},
+    };
+}
+
+}  // namespace dicomfx

@@ -1,0 +1,64 @@
+// Writes seeds for fuzz_dicom_read into DIR: small phantom series written with
+// DCMTK in every layout and codec the reader takes, two slices per seed in the
+// target's input format.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dicom_fixtures.h"
+#include "dicom_hostile.h"
+#include "dicom_input_files.h"
+
+namespace {
+struct Seed {
+    const char* name;
+    dicomfx::Codec codec;
+    int bitsAllocated;
+    int bitsStored;
+    bool isSigned;
+};
+
+const Seed kSeeds[] = {
+    {"raw", dicomfx::Codec::Raw, 16, 12, false},
+    {"rle", dicomfx::Codec::Rle, 16, 12, false},
+    {"jpeg_lossless", dicomfx::Codec::JpegLossless, 16, 12, false},
+    {"jpeg_ls", dicomfx::Codec::JpegLsLossless, 16, 12, false},
+    {"jpeg_baseline", dicomfx::Codec::JpegBaseline, 8, 8, false},
+    {"big_endian", dicomfx::Codec::RawBigEndian, 16, 12, false},
+    {"raw_8bit", dicomfx::Codec::Raw, 8, 8, false},
+    {"signed", dicomfx::Codec::Raw, 16, 16, true},
+    {"rle_8bit", dicomfx::Codec::Rle, 8, 8, false},
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_dicom_seeds DIR\n");
+        return 1;
+    }
+    const std::string out = argv[1];
+    std::filesystem::create_directories(out);
+    for (const Seed& s : kSeeds) {
+        dicomfx::Phantom p;
+        p.rows = p.cols = 16;
+        p.slices = 2;
+        p.codec = s.codec;
+        p.bitsAllocated = s.bitsAllocated;
+        p.bitsStored = s.bitsStored;
+        p.signedPixels = s.isSigned;
+        if (s.bitsStored == 8) {
+            p.intercept = -128;
+            p.sphereValue = 100;
+            p.airValue = -100;
+        }
+        dicomfx::TempDir dir;
+        std::vector<std::string> files;
+        for (const std::string& path : dicomfx::writePhantomSeries(dir.path(), p))
+            files.push_back(dicomfx::readFileBytes(path));
+        dicomfx::writeFileBytes(out + "/" + s.name, joinDicomInput(0, files));
+        dicomfx::writeFileBytes(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
+    }
+    return 0;
+}
