@@ -3,10 +3,13 @@
 // view, drags with every button and modifier, wheel steps. Every few dozen
 // inputs it must still answer; at the end Q must end it with status 0.
 // VOLMESH_ROBUST_SEED (and VOLMESH_ROBUST_INPUTS) repeat a run.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "program_copy.h"
 #include "random_input.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr uint32_t kDefaultSeed = 1;
 constexpr int kDefaultInputs = 360;
 constexpr int kProbeEvery = 30;
+constexpr int kPaceMs = 10;
 // A march or a load under the sanitizers on a busy machine.
 constexpr double kAnswerSeconds = 240;
 
@@ -60,11 +64,50 @@ std::string problems(const std::string& err)
 
 std::string tail(const std::string& text, size_t n) { return text.size() > n ? text.substr(text.size() - n) : text; }
 
+// What the run reached, from the program's standard output.
+void printCoverage(const std::string& out)
+{
+    std::cout << "taken:";
+    for (const char* name : {"EVENT_KEYBOARD", "EVENT_SKEYBOARD", "EVENT_MOUSE_BUTTON", "EVENT_MOUSE_MOTION",
+                             "EVENT_RESHAPE", "EVENT_DISPLAY"})
+        std::cout << " " << occurrences(out, std::string("= ") + name + "\n") << " " << name;
+    std::cout << "; dialogs " << occurrences(out, "\nCurrent=") << ", series read "
+              << occurrences(out, " images OK") << ", marches " << occurrences(out, "calcStoreSize") << std::endl;
+}
+
 ScreenRect onScreen(const nv::Rect& r) { return {r.x, kWindowH - (r.y + r.h), r.w, r.h}; }
 
 void addControls(std::vector<ScreenRect>& to, const std::vector<nv::Rect>& rects)
 {
-    for (const nv::Rect& r : rects) to.push_back(onScreen(r));
+    for (const nv::Rect& r : rects) {
+        const ScreenRect c = onScreen(r);
+        const auto same = [&](const ScreenRect& o) { return o.x == c.x && o.y == c.y && o.w == c.w && o.h == c.h; };
+        if (std::none_of(to.begin(), to.end(), same)) to.push_back(c);
+    }
+}
+
+struct Menu {
+    unsigned mask;
+    const char* button;
+    std::vector<const char*> entries;
+};
+
+// The menus and their entries; "Quit/Exit" left out.
+const std::vector<Menu>& menus()
+{
+    static const std::vector<Menu> table{
+        {MenuFile, "File", {"Open Dicom Dir"}},
+        {MenuSelected,
+         "Selected",
+         {"MoveSelected to Junk D or Del", "Move Out of Selected to Junk CTRL-S", "Move Out of Screen to Junk CTRL-D",
+          "Deselect (Esc)"}},
+        {MenuPresetOrientation,
+         "Preset Orientation",
+         {"From Up", "From Down", "From Right", "From Left", "From Face", "From Back"}},
+        {MenuPresetWL, "Preset WL", {"P.F", "Brain", "IAC", "Spine", "Bone", "Lung", "Abdomen", "Liver"}},
+        {MenuMakeMesh, "Make Mesh", {"Lung", "Bones", "Current (Enter)"}},
+    };
+    return table;
 }
 
 // Where the panel and the dialog have controls, in the states the panel
@@ -80,9 +123,17 @@ InputArea inputArea(const std::string& volumeDir, const std::string& runDir)
     ViewerCopy copy;
     copy.load(volumeDir, 1);
     addControls(area.targets, copy.panel.controls());
-    for (unsigned menu : {MenuFile, MenuSelected, MenuPresetOrientation, MenuPresetWL, MenuMakeMesh}) {
-        copy.v.openMenu = menu;
+    for (const Menu& menu : menus()) {
+        copy.v.openMenu = menu.mask;
         addControls(area.targets, copy.panel.controls());
+        MenuRects rects;
+        rects.button = onScreen(copy.panel.widget(menu.button).r);
+        for (const char* entry : menu.entries) {
+            const WidgetImage w = copy.panel.widget(entry);
+            EXPECT_TRUE(w.found) << entry;
+            rects.entries.push_back(onScreen(w.r));
+        }
+        area.menus.push_back(rects);
     }
     copy.v.openMenu = MenuFile;
     const WidgetImage quit = copy.panel.widget("Quit/Exit");
@@ -130,21 +181,35 @@ protected:
             session.key(in.key.c_str(), false);
             break;
         case InputKind::Click:
-            session.button(in.button, true);
+            press(in.button, true);
             session.button(in.button, false);
             break;
         case InputKind::Drag:
-            session.button(in.button, true);
-            for (int i = 1; i <= in.steps; ++i)
+            press(in.button, true);
+            for (int i = 1; i <= in.steps; ++i) {
                 session.moveTo(in.x + (in.toX - in.x) * i / in.steps, in.y + (in.toY - in.y) * i / in.steps);
+                pause();
+            }
             session.button(in.button, false);
             break;
         case InputKind::Wheel:
-            for (int i = 0; i < in.steps; ++i) session.click(in.up ? 4 : 5, in.x, in.y);
+            for (int i = 0; i < in.steps; ++i) {
+                session.click(in.up ? 4 : 5, in.x, in.y);
+                pause();
+            }
             break;
         }
         for (auto m = in.modifiers.rbegin(); m != in.modifiers.rend(); ++m) session.key(m->c_str(), false);
+        pause();
     }
+    // A button goes down and the program has a moment to draw a frame.
+    void press(int button, bool down)
+    {
+        session.button(button, down);
+        pause();
+    }
+    // A quick hand: the program usually draws between two inputs, not always.
+    static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPaceMs)); }
 
     // The probe key; true once the program has dumped it (the n-th time),
     // false when it ended or did not answer in time.
@@ -218,6 +283,7 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
     const std::optional<int> status = app.waitExit(kAnswerSeconds);
     ASSERT_TRUE(status.has_value()) << "still running after Q\n" << report(app, inputs, inputs.size());
     EXPECT_EQ(*status, 0) << report(app, inputs, inputs.size());
+    printCoverage(app.out());
     EXPECT_EQ(problems(app.err()), "") << report(app, inputs, inputs.size());
 }
 

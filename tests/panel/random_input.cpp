@@ -49,13 +49,18 @@ Point anywhere(Draw& draw, const InputArea& area)
     return {draw.below(area.width), draw.below(area.height)};
 }
 
+// Inside r, within the window.
+Point inside(Draw& draw, const InputArea& area, const ScreenRect& r)
+{
+    const Point p{r.x + draw.below(std::max(r.w, 1)), r.y + draw.below(std::max(r.h, 1))};
+    return {std::clamp(p.x, 0, area.width - 1), std::clamp(p.y, 0, area.height - 1)};
+}
+
 // Inside a random control (when there are any), else anywhere.
 Point onControl(Draw& draw, const InputArea& area)
 {
     if (area.targets.empty()) return anywhere(draw, area);
-    const ScreenRect& r = area.targets[static_cast<size_t>(draw.below(static_cast<int>(area.targets.size())))];
-    const Point p{r.x + draw.below(std::max(r.w, 1)), r.y + draw.below(std::max(r.h, 1))};
-    return {std::clamp(p.x, 0, area.width - 1), std::clamp(p.y, 0, area.height - 1)};
+    return inside(draw, area, area.targets[static_cast<size_t>(draw.below(static_cast<int>(area.targets.size())))]);
 }
 
 // A point drawn again until it lies outside the forbidden rects.
@@ -106,6 +111,24 @@ RandomInput click(Draw& draw, const InputArea& area)
     return in;
 }
 
+// A left click on a menu's button, then on one of its entries.
+void menuPick(Draw& draw, const InputArea& area, std::vector<RandomInput>& out)
+{
+    const MenuRects& menu = area.menus[static_cast<size_t>(draw.below(static_cast<int>(area.menus.size())))];
+    const ScreenRect* entry =
+        menu.entries.empty() ? nullptr
+                             : &menu.entries[static_cast<size_t>(draw.below(static_cast<int>(menu.entries.size())))];
+    for (const ScreenRect* r : {&menu.button, entry}) {
+        if (!r) continue;
+        RandomInput in;
+        in.kind = InputKind::Click;
+        const Point p = allowed(area, [&] { return inside(draw, area, *r); });
+        in.x = in.toX = p.x;
+        in.y = in.toY = p.y;
+        out.push_back(in);
+    }
+}
+
 RandomInput drag(Draw& draw, const InputArea& area)
 {
     RandomInput in;
@@ -152,10 +175,16 @@ std::vector<RandomInput> randomInputs(uint32_t seed, int count, const InputArea&
     std::vector<RandomInput> inputs;
     inputs.reserve(static_cast<size_t>(std::max(count, 0)));
     Point pointer{area.width / 2, area.height / 2};
-    for (int i = 0; i < count; ++i) {
+    while (static_cast<int>(inputs.size()) < count) {
         const int kind = draw.below(100);
+        if (kind < 5 && !area.menus.empty()) {
+            menuPick(draw, area, inputs);
+            inputs.resize(std::min(inputs.size(), static_cast<size_t>(count)));
+            pointer = {inputs.back().x, inputs.back().y};
+            continue;
+        }
         RandomInput in;
-        if (kind < 35)
+        if (kind < 38)
             in = key(draw);
         else if (kind < 70)
             in = click(draw, area);

@@ -30,10 +30,17 @@ struct RandomInput {
     bool up = false;                     // wheel direction
 };
 
+// A menu's button and the entries it shows while open.
+struct MenuRects {
+    ScreenRect button;
+    std::vector<ScreenRect> entries;
+};
+
 struct InputArea {
     int width = 0;
     int height = 0;
     std::vector<ScreenRect> targets;    // controls that clicks and drags aim at
+    std::vector<MenuRects> menus;       // some clicks come in pairs: a menu, then an entry
     std::vector<ScreenRect> forbidden;  // no button goes down or up inside these
 };
 
