@@ -1,7 +1,8 @@
 // The real program on the head phantom, fed a seeded stream of a few hundred
 // random inputs: keys of its key table, clicks on its panel, dialog and
 // view, drags with every button and modifier, wheel steps. Every few dozen
-// inputs it must still answer; at the end Q must end it with status 0.
+// inputs it must still answer; at the end Q must end it with status 0. It
+// runs with "-c 1", so the mesh colour controls are in reach too.
 // VOLMESH_ROBUST_SEED (and VOLMESH_ROBUST_INPUTS) repeat a run.
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "options.h"
 #include "program_copy.h"
 #include "random_input.h"
 
@@ -120,6 +122,7 @@ InputArea inputArea(const std::string& volumeDir, const std::string& runDir)
     area.width = kWindowW;
     area.height = kWindowH;
 
+    optColorDebug = true;  // as the program's "-c 1"
     ViewerCopy copy;
     copy.load(volumeDir, 1);
     addControls(area.targets, copy.panel.controls());
@@ -147,6 +150,7 @@ InputArea inputArea(const std::string& volumeDir, const std::string& runDir)
     copy.v.showXyzSliders = copy.v.showMinMeshSizeSlider = true;
     copy.v.showWindowSlider = copy.v.showLevelSlider = true;
     copy.v.imageSt->knnOn = copy.v.imageSt->waveletOn = true;
+    copy.v.meshColor = true;
     addControls(area.targets, copy.panel.controls());
 
     DialogCopy dialog(runDir);
@@ -240,18 +244,25 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
     SCOPED_TRACE(::testing::Message() << "VOLMESH_ROBUST_SEED=" << seed << " VOLMESH_ROBUST_INPUTS=" << count);
     std::cout << "seed " << seed << ", " << count << " inputs" << std::endl;
 
-    // The program runs a few levels down, beside a small series and an empty
-    // folder: the dialog's clicks, ".." included, stay in this tree.
+    // Two series of the head: the panel offers a re-read of the other one.
     const std::string head = work / "head";
-    const std::string runDir = work / "run/a/b/c";
+    dicomfx::Phantom second = e2eSmallHead();
+    second.seriesNumber = 2;
+    second.namePrefix = "small";
     dicomfx::writePhantomSeries(head, e2eHead());
+    dicomfx::writePhantomSeries(head, second);
+    // The program runs sixteen folders down, beside a small series and an
+    // empty folder: the few ".." a run's dialog clicks keep it in this tree,
+    // away from the rest of the file system.
+    std::string runDir = work / "run";
+    for (int level = 1; level <= 16; ++level) runDir += "/d" + std::to_string(level);
     dicomfx::writePhantomSeries(runDir + "/small", e2eSmallHead());
     fs::create_directories(runDir + "/empty");
 
     const std::vector<RandomInput> inputs = randomInputs(seed, count, inputArea(head, runDir));
     ASSERT_FALSE(HasFailure());
 
-    ChildProcess app({volmeshPath(), "-in", head, "-v", "1"}, runDir, {"DISPLAY=" + server.display()});
+    ChildProcess app({volmeshPath(), "-in", head, "-v", "1", "-c", "1"}, runDir, {"DISPLAY=" + server.display()});
     ASSERT_TRUE(windowUp()) << report(app, inputs, 0);
     session.moveTo(kWindowW / 2, kWindowH / 2);
     int probes = 0;
