@@ -43,6 +43,17 @@ inline dicomfx::Phantom e2eHead()
     return p;
 }
 
+// The same head at half the resolution: 64 x 64 x 32.
+inline dicomfx::Phantom e2eSmallHead()
+{
+    dicomfx::Phantom p = e2eHead();
+    p.rows = p.cols = 64;
+    p.slices = 32;
+    p.spacing = 3.6;
+    p.step[2] = -6.25;
+    return p;
+}
+
 class ProgramRun : public ::testing::Test {
 protected:
     ProgramRun() : session(server.display()) {}

@@ -10,67 +10,13 @@
 #include <iostream>
 #include <memory>
 
-#include "dir_dialog.h"
-#include "e2e_fixture.h"
-#include "gpu_test_window.h"
 #include "help_text.h"
 #include "meshfiles_fixtures.h"
-#include "panel_mirror.h"
-#include "viewer.h"
-#include "viewer_commands.h"
+#include "program_copy.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The viewer as the program holds it: the stores, the options' values and
-// the view state that the panel shows.
-struct ViewerCopy {
-    ViewerCopy()
-    {
-        testGpuContext();
-        v.meshSt = std::make_unique<MeshStorage>();
-        v.meshSt->minMeshSize = 0;
-        v.width = kWindowW;
-        v.height = kWindowH;
-        v.ui.reshape(kWindowW, kWindowH);
-    }
-    // A dialog load of dir: a new store with the start level, series 1.
-    void load(const std::string& dir, int entry)
-    {
-        if (!v.imageSt) v.imageSt = std::make_unique<ImageStorage>();
-        ImageStorage& image = *v.imageSt;
-        image.reject = true;
-        image.entry = entry;
-        image.dicomRead(dir.c_str(), nullptr, false);
-        for (int i = 0; i < 3; ++i) v.center[i] = image.volumeCenter[i];
-        v.markers[0] = {image.volumeCenter[0], image.volumeCenter[1], image.volumeCenter[2]};
-        v.meshSt->minMeshSize = 150;
-    }
-
-    Viewer v;
-    PassMirror panel{v.ui, [this] { drawControlPanel(v); }};
-};
-
-// The same directory listed by a dialog here.
-struct DialogCopy {
-    explicit DialogCopy(const std::string& dir) : dialog(openIn(dir)), pass(dialog->ui, [this] { dialog->draw(); }) {}
-
-    static std::unique_ptr<DirDialog> openIn(const std::string& dir)
-    {
-        const fs::path here = fs::current_path();
-        fs::current_path(dir);
-        auto made = std::make_unique<DirDialog>(true);
-        fs::current_path(here);
-        made->width = kWindowW;
-        made->height = kWindowH;
-        made->ui.reshape(kWindowW, kWindowH);
-        return made;
-    }
-
-    std::unique_ptr<DirDialog> dialog;
-    PassMirror pass;
-};
 
 class PanelRun : public ProgramRun {
 protected:
@@ -103,23 +49,12 @@ protected:
     Screenshot last;
 };
 
-// The head phantom at half the resolution: 64 x 64 x 32.
-dicomfx::Phantom smallHead()
-{
-    dicomfx::Phantom p = e2eHead();
-    p.rows = p.cols = 64;
-    p.slices = 32;
-    p.spacing = 3.6;
-    p.step[2] = -6.25;
-    return p;
-}
-
 TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
 {
     // Two series of a head in work/studies/phantom.
     const std::string dir = work / "studies/phantom";
     dicomfx::Phantom big = e2eHead();
-    dicomfx::Phantom small = smallHead();
+    dicomfx::Phantom small = e2eSmallHead();
     small.seriesNumber = 2;
     small.namePrefix = "small";
     dicomfx::writePhantomSeries(dir, big);
@@ -215,7 +150,7 @@ TEST_F(PanelRun, OpenADirectoryReadAnotherSeriesPresetsMeshesAndHelp)
 TEST_F(PanelRun, KeysWithoutAWidgetKeyLeaveTheDialogPathWhole)
 {
     const std::string dir = work / "phantom";
-    dicomfx::writePhantomSeries(dir, smallHead());
+    dicomfx::writePhantomSeries(dir, e2eSmallHead());
 
     auto app = start({});
     ASSERT_TRUE(windowUp()) << app->err();

@@ -52,6 +52,30 @@ std::pair<int, int> PassMirror::target(const std::string& text)
     return {w.r.x + w.r.w / 2, kHeight - 1 - (w.r.y + w.r.h / 2)};
 }
 
+std::vector<nv::Rect> PassMirror::controls()
+{
+    PassPainter recorder(ui_.painter);
+    WidgetDriver driver(ui_, recorder, pass_);
+    driver.pass();
+    std::vector<nv::Rect> rects;
+    for (const PaintCall& c : recorder.calls)
+        switch (c.op) {
+        case PaintOp::Button:
+        case PaintOp::CheckButton:
+        case PaintOp::RadioButton:
+        case PaintOp::Slider:
+        case PaintOp::ListBox:
+        case PaintOp::ComboBox:
+        case PaintOp::LineEdit:
+        case PaintOp::Panel:
+            rects.push_back(c.r);
+            break;
+        default:
+            break;
+        }
+    return rects;
+}
+
 bool showsText(const Screenshot& shot, const WidgetImage& w, bool exact)
 {
     if (!w.found || shot.height < kHeight) return false;

@@ -29,6 +29,9 @@ public:
     WidgetImage widget(const std::string& text);
     // Its centre in X coordinates (y from the top).
     std::pair<int, int> target(const std::string& text);
+    // Every control the pass draws (buttons, checks, sliders, lists, line
+    // edits), window pixels (y upward).
+    std::vector<nv::Rect> controls();
 
 private:
     nv::UIContext& ui_;
