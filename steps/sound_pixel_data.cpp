@@ -24,15 +24,45 @@ struct PixelModule {
     uint64_t decodedBytes() const { return rows * cols * samples * bytesPerSample * frames; }
 };
 
-bool readPixelModule(DcmDataset& ds, PixelModule& m)
+// One walk over the top-level elements, in place of a search per tag: the
+// elements wanted are few, but a search walks the list each time.
+struct ModuleElements {
+    DcmElement* samples = nullptr;
+    DcmElement* rows = nullptr;
+    DcmElement* cols = nullptr;
+    DcmElement* allocated = nullptr;
+    DcmElement* frames = nullptr;
+    DcmElement* pixels = nullptr;
+};
+
+ModuleElements findModuleElements(DcmDataset& ds)
+{
+    ModuleElements e;
+    for (DcmObject* obj = ds.nextInContainer(nullptr); obj; obj = ds.nextInContainer(obj)) {
+        const DcmTagKey key = obj->getTag();
+        DcmElement** slot = key == DCM_SamplesPerPixel ? &e.samples
+                            : key == DCM_Rows          ? &e.rows
+                            : key == DCM_Columns       ? &e.cols
+                            : key == DCM_BitsAllocated ? &e.allocated
+                            : key == DCM_NumberOfFrames ? &e.frames
+                            : key == DCM_PixelData     ? &e.pixels
+                                                       : nullptr;
+        if (slot) *slot = dynamic_cast<DcmElement*>(obj);
+    }
+    return e;
+}
+
+bool readUint16(DcmElement* e, Uint16& value) { return e && e->getUint16(value).good(); }
+
+bool readPixelModule(const ModuleElements& e, PixelModule& m)
 {
     Uint16 samples = 0, rows = 0, cols = 0, allocated = 0;
-    if (ds.findAndGetUint16(DCM_SamplesPerPixel, samples).bad() || (samples != 1 && samples != 3)) return false;
-    if (ds.findAndGetUint16(DCM_Rows, rows).bad() || ds.findAndGetUint16(DCM_Columns, cols).bad()) return false;
-    if (ds.findAndGetUint16(DCM_BitsAllocated, allocated).bad()) return false;
+    if (!readUint16(e.samples, samples) || (samples != 1 && samples != 3)) return false;
+    if (!readUint16(e.rows, rows) || !readUint16(e.cols, cols)) return false;
+    if (!readUint16(e.allocated, allocated)) return false;
     if (rows == 0 || cols == 0 || allocated == 0 || allocated > 32) return false;
     Sint32 frames = 1;
-    if (ds.findAndGetSint32(DCM_NumberOfFrames, frames).good()) m.frames = uint64_t(std::max<Sint32>(frames, 1));
+    if (e.frames && e.frames->getSint32(frames).good()) m.frames = uint64_t(std::max<Sint32>(frames, 1));
     m.samples = samples;
     m.rows = rows;
     m.cols = cols;
@@ -84,11 +114,10 @@ bool soundFraming(DcmPixelSequence& fragments, E_TransferSyntax t, const PixelMo
 
 bool soundPixelData(DcmDataset& ds)
 {
+    const ModuleElements elements = findModuleElements(ds);
     PixelModule m;
-    if (!readPixelModule(ds, m) || m.decodedBytes() > kMaxDecodedBytes) return false;
-    DcmElement* element = nullptr;
-    if (ds.findAndGetElement(DCM_PixelData, element).bad()) return false;
-    auto* pixels = dynamic_cast<DcmPixelData*>(element);
+    if (!readPixelModule(elements, m) || m.decodedBytes() > kMaxDecodedBytes) return false;
+    auto* pixels = dynamic_cast<DcmPixelData*>(elements.pixels);
     if (!pixels) return false;
 
     const OriginalPixels original = originalPixels(*pixels);
