@@ -19,6 +19,8 @@ struct ProgramOptions {
 };
 
 const ProgramOptions kRuns[] = {
+    {"alone, -out", false, true, true, false},
+    {"alone, -out, -r 0", false, false, true, false},
     {"beside valid slices, -out, -r 0", true, false, true, false},
     {"alone, -r 0, one core", false, false, false, true},
     {"beside valid slices, -out, one core", true, true, true, true},
@@ -55,7 +57,8 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
         const std::string file = work / "series.vms";
         std::filesystem::remove(file);
         auto app = startWith(run, run.beside ? beside : alone, file);
-        const bool reached = hostile.indexed && (hostile.strict || !run.strict);
+        // The strict checks drop a series of one slice before it is read.
+        const bool reached = hostile.indexed && (hostile.strict || !run.strict) && (run.beside || !run.strict);
         if (!reached && run.beside && run.out) {
             // The series loads without the file and is written.
             EXPECT_EQ(app->waitExit(kStartSeconds), std::optional<int>(0));
