@@ -11,6 +11,7 @@
 
 #include "explicit_vr_elements.h"
 #include "file_descriptor.h"
+#include "little_endian.h"
 
 namespace {
 constexpr size_t kPrefixBytes = 4096;  // holds the meta header of ordinary files

@@ -14,11 +14,11 @@
 #include "dicom_file_in_memory.h"
 #include "dicom_reader.h"
 #include "mess_report.h"
+#include "slice_decoder.h"
 #include "slice_source.h"
 #include "trace.h"
 
 namespace {
-constexpr Uint32 kMaxReadLength = 4096;  // larger values stay in the file
 
 bool mayDecode(const HeaderExtras* extras)
 {
@@ -96,8 +96,7 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     if (reject && !(regular && (marked ? *marked : hasDicmMark(path)))) return rejected();
 
     const bool loaded = memory == InMemoryLoad::NotRead
-                            ? regular && file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength,
-                                                       ERM_autoDetect).good()
+                            ? regular && loadSliceHeader(path, file)
                             : memory == InMemoryLoad::Loaded;
     if (!loaded) {
         if (log) TRACE("STATUS WRONG!!!");

@@ -7,9 +7,9 @@
 
 #include "dicom_reader.h"
 #include "record_keys.h"
+#include "slice_decoder.h"
 
 namespace {
-constexpr Uint32 kMaxReadLength = 4096;
 
 struct DescriptiveTag {
     DcmTagKey tag;
@@ -33,7 +33,7 @@ const DescriptiveTag kDescriptiveTags[] = {
 void addDescriptiveStrings(const std::string& path, const varRef& image)
 {
     DcmFileFormat file;
-    if (!file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxReadLength, ERM_autoDetect).good()) return;
+    if (!loadSliceHeader(path, file)) return;
     DcmDataset* dataset = file.getDataset();
     OFString value;
     for (const DescriptiveTag& d : kDescriptiveTags)

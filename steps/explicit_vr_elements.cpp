@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "little_endian.h"
+
 namespace {
 constexpr uint32_t kUndefinedLength = 0xFFFFFFFFu;
 constexpr uint16_t kItemGroup = 0xFFFE;
@@ -19,13 +21,6 @@ bool knownVr(const char* vr)
            std::any_of(std::begin(kShort), std::end(kShort), [vr](const char* s) { return isVr(vr, s); });
 }
 }  // namespace
-
-uint32_t littleEndian(const char* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(p[k]);
-    return v;
-}
 
 bool hasLongLength(const char* vr)
 {

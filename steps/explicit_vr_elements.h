@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-uint32_t littleEndian(const char* p, int bytes);
-
 // VRs whose length field has 4 bytes (after 2 reserved ones).
 bool hasLongLength(const char* vr);
 

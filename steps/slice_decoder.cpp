@@ -72,10 +72,15 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     return true;
 }
 
+bool loadSliceHeader(const std::string& path, DcmFileFormat& file)
+{
+    return file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).good();
+}
+
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
     DcmFileFormat file;
-    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).bad()) return false;
+    if (!loadSliceHeader(path, file)) return false;
     return soundPixelData(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
 }
 
@@ -86,8 +91,7 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSo
         if (readSliceSource(path, *source, *slice)) return slice;
     }
     DcmFileFormat file;
-    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).bad())
-        return std::make_unique<DecodedSlice>();
+    if (!loadSliceHeader(path, file)) return std::make_unique<DecodedSlice>();
     return decodeSlice(path, *file.getDataset(), nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "value_tree.h"
 
 class DcmDataset;
+class DcmFileFormat;
 struct SliceSource;
 
 struct DecodedSlice {
@@ -29,6 +30,9 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSo
 // The same with the file's header already loaded (its large values left in
 // the file), so the file is not parsed again.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source);
+
+// Loads a slice file with its large values left in the file (read when used).
+bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
 
 // The direct decoder alone: false (and the slice untouched or partly filled)
 // when it does not handle the file.

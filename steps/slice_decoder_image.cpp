@@ -12,8 +12,6 @@
 #include "sound_pixel_data.h"
 
 namespace {
-constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
-
 template <class T> void shiftSamples(const void* from, uint16_t* to, size_t n)
 {
     const T* in = static_cast<const T*>(from);
@@ -52,9 +50,7 @@ std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
     DcmFileFormat file;
-    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_withoutGL, kHeaderReadLength, ERM_autoDetect).bad() ||
-        !soundPixelData(*file.getDataset()))
-        return result;
+    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return result;
     const auto image =
         std::make_unique<DicomImage>(&file, file.getDataset()->getOriginalXfer(), 0UL, 0UL, 0UL);
     // Colour pixels (when the colour module is loaded) are planes, not samples.
