@@ -34,12 +34,8 @@ nv::Rect buttonSize(nv::UIContext& ui, const char* caption)
 
 }  // namespace
 
-ButtonColumns::ButtonColumns(nv::UIContext& ui, int heightLimit) : ui_(ui), heightLimit_(heightLimit), bounded_(false)
-{
-}
-
 ButtonColumns::ButtonColumns(nv::UIContext& ui, int heightLimit, const ColumnArea& area)
-    : ui_(ui), heightLimit_(heightLimit), bounded_(true), area_(area)
+    : ui_(ui), heightLimit_(heightLimit), area_(area)
 {
 }
 
@@ -81,7 +77,6 @@ void ButtonColumns::close()
 bool ButtonColumns::fits(const char* caption) const
 {
     if (!open_) return false;
-    if (!bounded_) return true;
     const nv::Rect at = ui_.nextRect(buttonSize(ui_, caption));
     return at.x + at.w <= area_.right - columnPadding(ui_) && at.y >= area_.bottom;
 }
@@ -89,16 +84,13 @@ bool ButtonColumns::fits(const char* caption) const
 void ButtonColumns::openFor(const char* caption)
 {
     if (full_) return;
-    if (bounded_) {
-        // A new column's buttons start inside its frame, below the row's top.
-        const nv::Rect size = caption ? buttonSize(ui_, caption) : nv::Rect{};
-        const nv::Rect at = ui_.nextRect(size);
-        const int pad = columnPadding(ui_);
-        const bool room = at.x + pad + size.w <= area_.right - pad && (!caption || at.y - pad >= area_.bottom);
-        if (!room) {
-            full_ = true;
-            return;
-        }
+    // A new column's buttons start inside its frame, below the row's top.
+    const nv::Rect size = caption ? buttonSize(ui_, caption) : nv::Rect{};
+    const nv::Rect at = ui_.nextRect(size);
+    const int pad = columnPadding(ui_);
+    if (at.x + pad + size.w > area_.right - pad || (caption && at.y - pad < area_.bottom)) {
+        full_ = true;
+        return;
     }
     ui_.beginFrame(layout::kTopLeftColumn);
     ui_.beginGroup(nv::GroupDefault);

@@ -2,7 +2,8 @@
 // row: a column closes once it grows beyond the height limit and the next
 // opens beside it. Columns bounded by an area stay left of its right edge
 // (their frames included) with their buttons no lower than its bottom: the
-// first name that would leave it ends the listing, later ones included.
+// first name that would leave it ends the listing, later ones included. The
+// default area bounds nothing.
 #pragma once
 
 #include <climits>
@@ -12,6 +13,7 @@
 
 #include "ui_context.h"
 
+// Its edges are within the window's border area, far from int's limits.
 struct ColumnArea {
     int right = INT_MAX;
     int bottom = INT_MIN;
@@ -19,10 +21,8 @@ struct ColumnArea {
 
 class ButtonColumns {
 public:
-    // Unbounded columns in a row of any direction.
-    ButtonColumns(nv::UIContext& ui, int heightLimit);
-    // Bounded columns in a row growing rightward from a top corner.
-    ButtonColumns(nv::UIContext& ui, int heightLimit, const ColumnArea& area);
+    // Columns in a row growing from a top corner (bounded ones rightward).
+    ButtonColumns(nv::UIContext& ui, int heightLimit, const ColumnArea& area = {});
 
     // Opens a column for names (a column with nothing in it when there are
     // none), unless the area has no room for it.
@@ -41,7 +41,6 @@ private:
 
     nv::UIContext& ui_;
     int heightLimit_;
-    bool bounded_;
     ColumnArea area_;
     bool open_ = false;
     bool full_ = false;
