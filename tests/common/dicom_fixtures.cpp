@@ -245,40 +245,29 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
     return file;
 }
 
+namespace {
+// The pixel data compressed into xfer by DCMTK's encoder for it.
+E_TransferSyntax compressed(DcmDataset& ds, E_TransferSyntax xfer, const DcmRepresentationParameter& param,
+                            const char* what)
+{
+    registerEncoders();
+    check(ds.chooseRepresentation(xfer, &param), what);
+    return xfer;
+}
+}  // namespace
+
 void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec)
 {
     DcmDataset* ds = file.getDataset();
     E_TransferSyntax xfer = EXS_LittleEndianExplicit;
     switch (codec) {
     case Codec::Raw: break;
-    case Codec::Rle: {
-        registerEncoders();
-        xfer = EXS_RLELossless;
-        const DcmRLERepresentationParameter param;
-        check(ds->chooseRepresentation(xfer, &param), "RLE");
+    case Codec::Rle: xfer = compressed(*ds, EXS_RLELossless, DcmRLERepresentationParameter(), "RLE"); break;
+    case Codec::JpegLossless: xfer = compressed(*ds, EXS_JPEGProcess14SV1, DJ_RPLossless(), "JPEG lossless"); break;
+    case Codec::JpegLsLossless:
+        xfer = compressed(*ds, EXS_JPEGLSLossless, DJLSRepresentationParameter(), "JPEG-LS lossless");
         break;
-    }
-    case Codec::JpegLossless: {
-        registerEncoders();
-        xfer = EXS_JPEGProcess14SV1;
-        const DJ_RPLossless param;
-        check(ds->chooseRepresentation(xfer, &param), "JPEG lossless");
-        break;
-    }
-    case Codec::JpegLsLossless: {
-        registerEncoders();
-        xfer = EXS_JPEGLSLossless;
-        const DJLSRepresentationParameter param;
-        check(ds->chooseRepresentation(xfer, &param), "JPEG-LS lossless");
-        break;
-    }
-    case Codec::JpegBaseline: {
-        registerEncoders();
-        xfer = EXS_JPEGProcess1;
-        const DJ_RPLossy param;
-        check(ds->chooseRepresentation(xfer, &param), "JPEG baseline");
-        break;
-    }
+    case Codec::JpegBaseline: xfer = compressed(*ds, EXS_JPEGProcess1, DJ_RPLossy(), "JPEG baseline"); break;
     case Codec::RawBigEndian: xfer = EXS_BigEndianExplicit; break;
     }
     if (!ds->canWriteXfer(xfer)) throw std::runtime_error("cannot write the transfer syntax");

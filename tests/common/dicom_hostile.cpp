@@ -10,7 +10,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 namespace dicomfx {
-namespace {
 uint32_t le32(const std::string& b, size_t at)
 {
     uint32_t v = 0;
@@ -23,6 +22,7 @@ void putLe32(std::string& b, size_t at, uint32_t v)
     for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }
 
+namespace {
 std::string element16(uint16_t group, uint16_t elem, const char* vr, const std::string& value)
 {
     std::string e;

@@ -3,6 +3,7 @@
 // be. The decoders of DCMTK crash, hang or allocate gigabytes on them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct Span {
     size_t size = 0;
 };
 Span firstFragment(const std::string& bytes);
+
+// A little-endian 32-bit number at `at` of the bytes, read and written.
+uint32_t le32(const std::string& bytes, size_t at);
+void putLe32(std::string& bytes, size_t at, uint32_t value);
 
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -307,8 +307,7 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
     const std::string fragment = dir / "fragment.dcm";
     std::string bytes = readFileBytes(whole);
     const Span f = firstFragment(bytes);
-    const uint32_t longer = static_cast<uint32_t>(f.size + 16);
-    for (int k = 0; k < 4; ++k) bytes[f.at - 4 + size_t(k)] = static_cast<char>(longer >> (8 * k));
+    putLe32(bytes, f.at - 4, static_cast<uint32_t>(f.size + 16));
     writeFileBytes(fragment, bytes);
 
     struct Case {

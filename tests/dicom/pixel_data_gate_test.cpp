@@ -41,9 +41,7 @@ ByteChange noFrameHeader(char sof)
 
 ByteChange rleWord(int index, uint32_t value)
 {
-    return [index, value](std::string& b, const Span& f) {
-        for (int k = 0; k < 4; ++k) b[f.at + 4 * size_t(index) + size_t(k)] = static_cast<char>(value >> (8 * k));
-    };
+    return [index, value](std::string& b, const Span& f) { putLe32(b, f.at + 4 * size_t(index), value); };
 }
 
 ByteChange rleWordFromSize(int index, int64_t delta)
