@@ -51,14 +51,6 @@ int lengthOf(const char* text)
 
 }  // namespace
 
-TextSpan textEndInView(UIPainter& metrics, const char* text, int width)
-{
-    const int n = lengthOf(text);
-    if (fits(metrics, text, 0, n, width)) return TextSpan{0, n};
-    const int first = firstFitting(metrics, text, n, width);
-    return TextSpan{first, endFitting(metrics, text, first, n, width) - first};
-}
-
 TextSpan caretInView(UIPainter& metrics, const char* text, int width, int first, int caret)
 {
     const int n = lengthOf(text);

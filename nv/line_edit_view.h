@@ -8,10 +8,9 @@
 
 namespace nv {
 
-// The run that ends with the text, in a text rect `width` pixels wide.
-TextSpan textEndInView(UIPainter& metrics, const char* text, int width);
-// The run from `first`, moved as little as needed to show the caret and to
-// leave no room unused after the end of the text.
+// The run from `first`, in a text rect `width` pixels wide, moved as little
+// as needed to show the caret and to leave no room unused after the end of
+// the text (first and caret at the end: the run that ends with the text).
 TextSpan caretInView(UIPainter& metrics, const char* text, int width, int first, int caret);
 
 }  // namespace nv

@@ -69,8 +69,9 @@ int applyKeys(UIContext& ui, char* text, int n, int maxLength)
 // its text (it grows from the next frame on when keys widened it).
 TextSpan shownRun(UIContext& ui, const Rect& rect, const char* text, const Rect& rt, int caret)
 {
-    if (rect.w == 0) return TextSpan{0, static_cast<int>(std::strlen(text))};
-    if (caret == -1) return textEndInView(*ui.painter, text, rt.w);
+    const int n = static_cast<int>(std::strlen(text));
+    if (rect.w == 0) return TextSpan{0, n};
+    if (caret == -1) return caretInView(*ui.painter, text, rt.w, n, n);
     return caretInView(*ui.painter, text, rt.w, ui.focusShownFrom, caret);
 }
 
