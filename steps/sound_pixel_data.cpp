@@ -70,9 +70,11 @@ bool readPixelModule(const ModuleElements& e, PixelModule& m)
     return true;
 }
 
-bool withinBounds(uint64_t decoded, uint64_t encoded)
+// The decoded size against what the encoded data could hold (the absolute
+// bound is checked first).
+bool withinEncodedBound(uint64_t decoded, uint64_t encoded)
 {
-    return decoded <= kMaxDecodedBytes && decoded <= kDecodedSlackBytes + kMaxDecodedPerEncodedByte * encoded;
+    return decoded <= kDecodedSlackBytes + kMaxDecodedPerEncodedByte * encoded;
 }
 
 bool fragmentBytes(DcmPixelSequence& fragments, unsigned long at, const uint8_t*& data, size_t& size)
@@ -121,7 +123,7 @@ bool soundPixelData(DcmDataset& ds)
     if (!pixels) return false;
 
     const OriginalPixels original = originalPixels(*pixels);
-    if (!DcmXfer(original.syntax).isEncapsulated()) return withinBounds(m.decodedBytes(), pixels->getLengthField());
+    if (!DcmXfer(original.syntax).isEncapsulated()) return withinEncodedBound(m.decodedBytes(), pixels->getLengthField());
     DcmPixelSequence* fragments = original.fragments;
     if (!fragments || fragments->card() < 2) return false;
     uint64_t encoded = 0;
@@ -130,5 +132,5 @@ bool soundPixelData(DcmDataset& ds)
         if (fragments->getItem(item, at).bad() || !item) return false;
         encoded += item->getLength();
     }
-    return withinBounds(m.decodedBytes(), encoded) && soundFraming(*fragments, original.syntax, m);
+    return withinEncodedBound(m.decodedBytes(), encoded) && soundFraming(*fragments, original.syntax, m);
 }
