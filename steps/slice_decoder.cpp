@@ -101,5 +101,5 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& h
     if (source && readSliceSource(path, *source, *slice)) return slice;
     // A refused file goes to no decoder.
     if (!soundPixelData(header) || decodeLoadedSlice(header, *slice)) return slice;
-    return decodeSliceWithDicomImage(path);
+    return decodeCheckedWithDicomImage(header);
 }

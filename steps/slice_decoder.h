@@ -40,6 +40,8 @@ bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
 
 // The same through DicomImage alone.
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
+// DicomImage on a loaded header whose pixel data soundPixelData has passed.
+std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header);
 
 // Moves the samples into a record's array without copying them.
 void takeSamples(cArray& to, cArray& from);

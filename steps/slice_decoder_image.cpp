@@ -46,13 +46,17 @@ void takeSamples(cArray& to, cArray& from)
 
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
+    DcmFileFormat file;
+    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return std::make_unique<DecodedSlice>();
+    return decodeCheckedWithDicomImage(*file.getDataset());
+}
+
+std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header)
+{
     registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
-    DcmFileFormat file;
-    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return result;
-    const auto image =
-        std::make_unique<DicomImage>(&file, file.getDataset()->getOriginalXfer(), 0UL, 0UL, 0UL);
+    const auto image = std::make_unique<DicomImage>(&header, header.getOriginalXfer(), 0UL, 0UL, 0UL);
     // Colour pixels (when the colour module is loaded) are planes, not samples.
     if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 
