@@ -289,6 +289,15 @@ std::string sliceFileName(const Phantom& p, int z)
     return name;
 }
 
+void storeIn8Bits(Phantom& p)
+{
+    p.bitsAllocated = p.bitsStored = 8;
+    p.slope = 1;
+    p.intercept = -128;
+    p.sphereValue = 100;
+    p.airValue = -100;
+}
+
 std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p)
 {
     fs::create_directories(dir);

@@ -50,6 +50,10 @@ double modalityValue(const Phantom& p, int x, int y, int z);
 // The sample the reader should give: modality value + 32768, modulo 65536.
 unsigned short expectedSample(const Phantom& p, int x, int y, int z);
 
+// Samples in 8 allocated and stored bits: modality value = stored - 128,
+// the sphere at 100 and the air at -100.
+void storeIn8Bits(Phantom& p);
+
 // The file of slice z, ready to be changed before it is saved.
 std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z);
 // Saves with the codec's transfer syntax; throws std::runtime_error on failure.

@@ -1,9 +1,6 @@
 #include "dicom_hostile.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -33,17 +30,6 @@ std::string element16(uint16_t group, uint16_t elem, const char* vr, const std::
 }
 }  // namespace
 
-std::string readFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 Span firstFragment(const std::string& b)
 {
     // (7FE0,0010) OB of undefined length, the offset table item, the fragment.
@@ -62,29 +48,24 @@ void writeRleOffsetPastFragment(const std::string& path, const Phantom& p, int z
     rle.codec = Codec::Rle;
     rle.bitsAllocated = 16;
     saveSlice(*phantomSlice(rle, z), path, Codec::Rle);
-    std::string b = readFileBytes(path);
+    std::string b = readFile(path);
     const Span f = firstFragment(b);
     if (le32(b, f.at) != 2) throw std::runtime_error("not two RLE segments");
     putLe32(b, f.at + 8, static_cast<uint32_t>(f.size + (64u << 20)));
-    writeFileBytes(path, b);
+    writeFile(path, b);
 }
 
 void writeJpegTemForDqt(const std::string& path, const Phantom& p, int z)
 {
     Phantom jpeg = p;
     jpeg.codec = Codec::JpegBaseline;
-    jpeg.bitsAllocated = 8;
-    jpeg.bitsStored = 8;
-    jpeg.slope = 1;
-    jpeg.intercept = -128;
-    jpeg.sphereValue = 100;
-    jpeg.airValue = -100;
+    storeIn8Bits(jpeg);
     saveSlice(*phantomSlice(jpeg, z), path, Codec::JpegBaseline);
-    std::string b = readFileBytes(path);
+    std::string b = readFile(path);
     const size_t dqt = b.find("\xFF\xDB", firstFragment(b).at);
     if (dqt == std::string::npos) throw std::runtime_error("no DQT marker");
     b[dqt + 1] = '\x01';
-    writeFileBytes(path, b);
+    writeFile(path, b);
 }
 
 void writeHugeDeclaredImage(const std::string& path, const Phantom& p, int z)
@@ -107,7 +88,7 @@ void writeHugeMetaElement(const std::string& path)
     b += std::string("\x02\x00\x01\x00OB\0\0", 8);
     b += std::string("\x00\x00\x00\xD6", 4);  // 0xD6000000 bytes declared
     b.resize(175, '\x01');
-    writeFileBytes(path, b);
+    writeFile(path, b);
 }
 
 std::vector<HostileFile> hostileFiles()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dicom_fixtures.h"
+#include "file_bytes.h"
 
 namespace dicomfx {
 
@@ -42,8 +43,5 @@ Span firstFragment(const std::string& bytes);
 // A little-endian 32-bit number at `at` of the bytes, read and written.
 uint32_t le32(const std::string& bytes, size_t at);
 void putLe32(std::string& bytes, size_t at, uint32_t value);
-
-std::string readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace dicomfx

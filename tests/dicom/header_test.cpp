@@ -302,13 +302,13 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
     writeHugeMetaElement(meta);
     // An element (7FE1,0010) OB after the pixel data declaring 0xD6000000 bytes.
     const std::string tail = dir / "tail.dcm";
-    writeFileBytes(tail, readFileBytes(whole) + std::string("\xE1\x7F\x10\x00OB\0\0\x00\x00\x00\xD6\x01\x01", 14));
+    writeFile(tail, readFile(whole) + std::string("\xE1\x7F\x10\x00OB\0\0\x00\x00\x00\xD6\x01\x01", 14));
     // A fragment declaring 16 bytes more than the file holds.
     const std::string fragment = dir / "fragment.dcm";
-    std::string bytes = readFileBytes(whole);
+    std::string bytes = readFile(whole);
     const Span f = firstFragment(bytes);
     putLe32(bytes, f.at - 4, static_cast<uint32_t>(f.size + 16));
-    writeFileBytes(fragment, bytes);
+    writeFile(fragment, bytes);
 
     struct Case {
         std::string path;

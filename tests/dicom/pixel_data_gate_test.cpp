@@ -59,17 +59,12 @@ std::string writeChanged(const std::string& dir, const Case& c)
 {
     Phantom p;
     p.rows = p.cols = 24;
-    if (c.codec == Codec::JpegBaseline) {
-        p.bitsAllocated = p.bitsStored = 8;
-        p.intercept = -128;
-        p.sphereValue = 100;
-        p.airValue = -100;
-    }
+    if (c.codec == Codec::JpegBaseline) storeIn8Bits(p);
     const std::string path = dir + "/slice.dcm";
     saveSlice(*phantomSlice(p, 1), path, c.codec);
-    std::string bytes = readFileBytes(path);
+    std::string bytes = readFile(path);
     c.change(bytes, firstFragment(bytes));
-    writeFileBytes(path, bytes);
+    writeFile(path, bytes);
     return path;
 }
 }  // namespace

@@ -48,17 +48,13 @@ int main(int argc, char** argv)
         p.bitsAllocated = s.bitsAllocated;
         p.bitsStored = s.bitsStored;
         p.signedPixels = s.isSigned;
-        if (s.bitsStored == 8) {
-            p.intercept = -128;
-            p.sphereValue = 100;
-            p.airValue = -100;
-        }
+        if (s.bitsStored == 8) dicomfx::storeIn8Bits(p);
         dicomfx::TempDir dir;
         std::vector<std::string> files;
         for (const std::string& path : dicomfx::writePhantomSeries(dir.path(), p))
-            files.push_back(dicomfx::readFileBytes(path));
-        dicomfx::writeFileBytes(out + "/" + s.name, joinDicomInput(0, files));
-        dicomfx::writeFileBytes(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
+            files.push_back(readFile(path));
+        writeFile(out + "/" + s.name, joinDicomInput(0, files));
+        writeFile(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
     }
     return 0;
 }

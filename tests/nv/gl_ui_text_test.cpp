@@ -13,6 +13,7 @@
 
 #include "gl_ui_shapes.h"
 #include "gl_ui_test_window.h"
+#include "glut_text_end.h"
 #include "png_write.h"
 #include "ui_context.h"
 
@@ -211,13 +212,7 @@ TEST_F(TextPixels, ANarrowLineEditDrawsTheEndOfItsText)
 {
     const std::string text = "/home/someone/studies/a rather long folder name/series 1";
     const Rect textRect{3, 3, 100, 16};
-    // The longest end whose glyphs fit with the text rect's two pixels.
-    size_t first = text.size();
-    for (int width = 2; first > 0;) {
-        width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, text[first - 1]);
-        if (width > textRect.w) break;
-        --first;
-    }
+    const size_t first = fittingEndStart(text, textRect.w);
     ASSERT_GT(first, 0u);
     const std::string end = text.substr(first);
 

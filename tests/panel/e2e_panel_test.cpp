@@ -2,14 +2,13 @@
 // and the open-directory dialog with real X input. Where to click and what a
 // widget's text looks like come from the same passes run here on a copy of
 // the program's state (see panel_mirror.h).
-#include <GL/glut.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
+#include "glut_text_end.h"
 #include "help_text.h"
 #include "meshfiles_fixtures.h"
 #include "program_copy.h"
@@ -219,12 +218,7 @@ TEST_F(PanelRun, ThousandsOfDirectoriesAndALongPathLeaveCancelClickable)
     last.save("e2e_dialog_many_dirs");
 
     // The end of the path that fits the line's text rect, measured here.
-    size_t first = deep.size();
-    for (int width = 2; first > 0;) {
-        width += glutBitmapWidth(GLUT_BITMAP_HELVETICA_12, deep[first - 1]);
-        if (width > line.rt.w) break;
-        --first;
-    }
+    const size_t first = fittingEndStart(deep, line.rt.w);
     ASSERT_GT(first, 0u);
     // The same text alone, as a path that fits, is drawn at the same place.
     const auto alone = [&](const std::string& text) {
