@@ -185,11 +185,11 @@ protected:
             session.key(in.key.c_str(), false);
             break;
         case InputKind::Click:
-            press(in.button, true);
+            press(in.button);
             session.button(in.button, false);
             break;
         case InputKind::Drag:
-            press(in.button, true);
+            press(in.button);
             for (int i = 1; i <= in.steps; ++i) {
                 session.moveTo(in.x + (in.toX - in.x) * i / in.steps, in.y + (in.toY - in.y) * i / in.steps);
                 pause();
@@ -207,9 +207,9 @@ protected:
         pause();
     }
     // A button goes down and the program has a moment to draw a frame.
-    void press(int button, bool down)
+    void press(int button)
     {
-        session.button(button, down);
+        session.button(button, true);
         pause();
     }
     // A quick hand: the program usually draws between two inputs, not always.
