@@ -9,10 +9,10 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "dicom_codecs.h"
+#include "first_frame_fragments.h"
 #include "jpeg_frame_header.h"
 #include "pixel_fragments.h"
 #include "slice_grey_layout.h"
@@ -30,13 +30,11 @@ bool jpegFillsFrame(DcmPixelData& pixels, int rows, int cols)
 {
     const OriginalPixels original = originalPixels(pixels);
     if (DcmXfer(original.syntax).getJPEGProcess8Bit() == 0 || !original.fragments) return false;
-    DcmPixelItem* first = nullptr;  // item 0 is the offset table
-    Uint8* bytes = nullptr;
-    if (original.fragments->getItem(first, 1).bad() || !first || first->getUint8Array(bytes).bad() || !bytes)
-        return false;
+    FirstFrame first;
     JpegFrameHeader frame;
-    return readJpegFrameHeader(bytes, first->getLength(), frame) && frame.rows == rows && frame.cols == cols &&
-           frame.components == 1 && frame.precision > 8;
+    return firstFrameFragments(*original.fragments, 1, false, first) &&
+           readJpegFrameHeader(first.fragments.data(), first.fragments.size(), frame) && frame.rows == rows &&
+           frame.cols == cols && frame.components == 1 && frame.precision > 8;
 }
 }  // namespace
 

@@ -56,7 +56,9 @@ std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header)
     registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
-    const auto image = std::make_unique<DicomImage>(&header, header.getOriginalXfer(), 0UL, 0UL, 0UL);
+    // The first frame alone, read or decompressed on its own.
+    const auto image = std::make_unique<DicomImage>(&header, header.getOriginalXfer(),
+                                                    CIF_UsePartialAccessToPixelData, 0UL, 1UL);
     // Colour pixels (when the colour module is loaded) are planes, not samples.
     if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 

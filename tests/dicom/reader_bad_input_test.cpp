@@ -17,6 +17,7 @@ struct Outcome {
     std::string error;
     std::vector<int> types;
     std::string out;
+    std::vector<varRef> events;
 };
 
 Outcome read(const std::string& dir, int reject = 0)
@@ -35,6 +36,7 @@ Outcome read(const std::string& dir, int reject = 0)
     delete reader;
     o.out = testing::internal::GetCapturedStdout();
     o.types = sink.types();
+    o.events = sink.events;
     return o;
 }
 
@@ -161,26 +163,40 @@ TEST(DicomReaderBadInput, MissingKeysOfTheFirstSliceStopTheRead)
     }
 }
 
-TEST(DicomReaderBadInput, ShortPixelDataIsReadWithoutOverrun)
+// An uncompressed value shorter than its frame is refused, whatever route
+// would decode it: its missing samples would be made up. A longer one (as
+// padded) is read.
+TEST(DicomReaderBadInput, PixelValueShorterThanItsFrameIsRefused)
 {
-    TempDir dir;
+    struct Case {
+        const char* name;
+        size_t words;
+        bool read;
+    };
+    const Case cases[] = {
+        {"half the frame", 16 * 8, false},
+        {"one sample short", 16 * 16 - 1, false},
+        {"two samples over", 16 * 16 + 2, true},
+    };
     const Phantom p = series5();
-    writeSeriesWith(dir.path(), p, 3, [](DcmDataset& ds) {
-        std::vector<Uint16> half(16 * 8, 100);
-        ds.putAndInsertUint16Array(DCM_PixelData, half.data(), static_cast<unsigned long>(half.size()));
-    });
-    CollectSink sink;
-    testing::internal::CaptureStdout();
-    cChain* reader = create_dicom1();
-    reader->setNext(&sink);
-    varRef req = request(dir.path());
-    reader->process(req);
-    delete reader;
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(sink.events.size(), 7u);
-    const unsigned short* s = sink.events[4]["data"].rCa().ptr<unsigned short>();
-    // The decoder pads the missing half with stored value 0.
-    for (int k = 0; k < 16 * 16; ++k) ASSERT_EQ(s[k], k < 16 * 8 ? 100 - 1024 + 32768 : -1024 + 32768) << k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeSeriesWith(dir.path(), p, 3, [&c](DcmDataset& ds) {
+            std::vector<Uint16> words(c.words, 100);
+            ds.putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(words.size()));
+        });
+        const Outcome o = read(dir.path());
+        if (!c.read) {
+            EXPECT_EQ(o.error, "[data] not found");
+            EXPECT_EQ(o.types, (std::vector<int>{STEP_HEAD, STEP_DATA, STEP_DATA, STEP_DATA}));
+            EXPECT_NE(o.out.find("image->getStatus() != EIS_Normal\n"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(o.events.size(), 7u);
+        const unsigned short* s = o.events[4]["data"].rCa().ptr<unsigned short>();
+        for (int k = 0; k < 16 * 16; ++k) ASSERT_EQ(s[k], 100 - 1024 + 32768) << k;
+    }
 }
 
 TEST(DicomReaderBadInput, FailureEarlyInALongSeriesStopsTheDecodingAhead)

@@ -1,0 +1,54 @@
+#include "pixel_codec.h"
+
+namespace {
+constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kSof2 = 0xC2, kSof3 = 0xC3, kSof55 = 0xF7;
+}
+
+PixelCodec pixelCodec(E_TransferSyntax syntax)
+{
+    switch (syntax) {
+    case EXS_RLELossless: return PixelCodec::Rle;
+    case EXS_JPEGProcess1:
+    case EXS_JPEGProcess2_4:
+    case EXS_JPEGProcess6_8:
+    case EXS_JPEGProcess10_12: return PixelCodec::JpegDct;
+    case EXS_JPEGProcess14:
+    case EXS_JPEGProcess14SV1: return PixelCodec::JpegLossless;
+    case EXS_JPEGLSLossless:
+    case EXS_JPEGLSLossy: return PixelCodec::JpegLs;
+    default: return DcmXfer(syntax).isEncapsulated() ? PixelCodec::None : PixelCodec::Uncompressed;
+    }
+}
+
+bool allowedFrameMarker(E_TransferSyntax syntax, uint8_t marker)
+{
+    // Every DCT decoder reads baseline data; the extended ones 12-bit
+    // sequential data too, the progressive ones progressive data.
+    switch (syntax) {
+    case EXS_JPEGProcess1: return marker == kSof0;
+    case EXS_JPEGProcess2_4: return marker == kSof0 || marker == kSof1;
+    case EXS_JPEGProcess6_8:
+    case EXS_JPEGProcess10_12: return marker == kSof0 || marker == kSof1 || marker == kSof2;
+    case EXS_JPEGProcess14:
+    case EXS_JPEGProcess14SV1: return marker == kSof3;
+    case EXS_JPEGLSLossless:
+    case EXS_JPEGLSLossy: return marker == kSof55;
+    default: return false;
+    }
+}
+
+bool encodedCanHoldFrame(PixelCodec codec, const FrameShape& frame, uint64_t encoded)
+{
+    // Every product below stays far inside 64 bits: frames are at most
+    // 65535 x 65535 x 3 x 4 bytes, and no file holds 2^55 bytes.
+    const uint64_t bits = encoded * 8;
+    switch (codec) {
+    case PixelCodec::Uncompressed: return frame.stored <= encoded;
+    case PixelCodec::Rle: return frame.bytes <= encoded * 64;
+    case PixelCodec::JpegLossless: return frame.rows * frame.cols * frame.samples <= bits;
+    case PixelCodec::JpegDct: return frame.rows * frame.cols <= bits * 64;
+    case PixelCodec::JpegLs: return frame.rows <= bits;
+    case PixelCodec::None: return false;
+    }
+    return false;
+}
