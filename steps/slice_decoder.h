@@ -38,6 +38,9 @@ bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
 // when it does not handle the file.
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
 
+// The direct decoder on a loaded header, without the pixel-data check.
+bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice);
+
 // The same through DicomImage alone.
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
 // DicomImage on a loaded header whose pixel data soundPixelData has passed.
