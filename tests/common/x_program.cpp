@@ -4,12 +4,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +19,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "png_write.h"
+#include "x_display_wait.h"
 
 namespace {
 
@@ -55,17 +57,26 @@ Window findNamed(Display* d, Window w, const char* name)
     return found;
 }
 
-}  // namespace
-
-bool waitUntil(const std::function<bool()>& cond, double seconds)
+// The line the server writes to fd once it takes clients (-displayfd);
+// empty when it ends or stays silent for the time.
+std::string readDisplayNumber(int fd, double seconds)
 {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::string number;
     for (;;) {
-        if (cond()) return true;
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return "";
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        char c = 0;
+        if (ready <= 0 || ::read(fd, &c, 1) != 1) return "";
+        if (c == '\n') return number;
+        number += c;
     }
 }
+
+}  // namespace
 
 PrivateXServer::PrivateXServer(int width, int height)
 {
@@ -84,21 +95,24 @@ PrivateXServer::PrivateXServer(int width, int height)
         ::_exit(127);
     }
     ::close(fds[1]);
-    // The server writes its display number once it accepts clients.
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const std::string number = pid_ > 0 ? readDisplayNumber(fds[0], kDisplaySeconds) : "";
     ::close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
     display_ = ":" + number;
+    if (number.empty() || !displayOpens(display_)) {
+        stop();
+        throw std::runtime_error("Xvfb did not start");
+    }
 }
 
-PrivateXServer::~PrivateXServer()
+PrivateXServer::~PrivateXServer() { stop(); }
+
+void PrivateXServer::stop()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-// Polls cond every few milliseconds until it holds or the time runs out.
-bool waitUntil(const std::function<bool()>& cond, double seconds);
+#include "wait_until.h"
 
-// An Xvfb server on a display number of its own, for one test.
+// An Xvfb server on a display number of its own, for one test; it takes
+// clients once made.
 class PrivateXServer {
 public:
     explicit PrivateXServer(int width = 1280, int height = 1024);
@@ -24,6 +24,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void stop();
+
     pid_t pid_ = -1;
     std::string display_;
 };
