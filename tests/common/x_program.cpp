@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,22 @@ Window findNamed(Display* d, Window w, const char* name)
     return found;
 }
 
+// fork(), with a child that gets signal when the calling thread ends
+// (PR_SET_PDEATHSIG) and ends at once when that happened before it asked.
+// The child starts with no signal blocked and signal at its default action.
+pid_t forkTied(int signal)
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(signal, SIG_DFL);
+    if (::prctl(PR_SET_PDEATHSIG, signal) != 0 || ::getppid() != parent) ::_exit(126);
+    return 0;
+}
+
 // The line the server writes to fd once it takes clients (-displayfd);
 // empty when it ends or stays silent for the time.
 std::string readDisplayNumber(int fd, double seconds)
@@ -81,12 +98,13 @@ std::string readDisplayNumber(int fd, double seconds)
 PrivateXServer::PrivateXServer(int width, int height)
 {
     int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    // Close-on-exec, so that no other child holds the pipe open.
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(fds[1]);
-    pid_ = ::fork();
+    pid_ = forkTied(SIGTERM);
     if (pid_ == 0) {
-        ::close(fds[0]);
+        ::fcntl(fds[1], F_SETFD, 0);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
@@ -120,7 +138,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 {
     outPath_ = workDir + "/child_stdout.txt";
     errPath_ = workDir + "/child_stderr.txt";
-    pid_ = ::fork();
+    pid_ = forkTied(SIGKILL);
     if (pid_ == 0) {
         if (::chdir(workDir.c_str()) != 0) ::_exit(126);
         const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,5 +1,9 @@
 // End-to-end runs of the real program: a private Xvfb server, the program as
 // a child process on it, real X input through XTest and the screen read back.
+//
+// The server and the program end with the test process however it ends (its
+// destructors, exit() in a library, a signal): the kernel signals them when
+// the thread that started them ends, so start them on the test's own thread.
 #pragma once
 
 #include <sys/types.h>
