@@ -104,7 +104,12 @@ const Ending kEndings[] = {
 class E2eLeftover : public ::testing::TestWithParam<Ending> {
 protected:
     void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
-    void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    // However the test ended, once the binary is gone.
+    void TearDown() override
+    {
+        EXPECT_EQ(leftBehind(), "");
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
 
     TempDir work;
 };
@@ -114,21 +119,18 @@ TEST_P(E2eLeftover, LeavesNoServerOrProgramRunning)
     const Ending& ending = GetParam();
     std::vector<std::string> env;
     if (!ending.signal) env.push_back("DISPLAY=");
-    {
-        ChildProcess run({VOLMESH_E2E_TEST, std::string("--gtest_filter=") + ending.filter}, work.path(), env);
-        if (ending.signal) {
-            ASSERT_TRUE(waitUntil([&] { return hasChildNamed(run.pid(), "volmesh") || !run.running(); }, kRunSeconds));
-            ASSERT_TRUE(run.running()) << run.out();
-            ::kill(run.pid(), ending.signal);
-        }
-        ASSERT_TRUE(run.waitExit(kRunSeconds).has_value());
-        if (!ending.signal) {
-            // The run went to its end: the missing display failed a test, it did not end the process.
-            EXPECT_NE(run.out().find("[==========] 1 test from 1 test suite ran."), std::string::npos) << run.out();
-            EXPECT_NE(run.out().find("DISPLAY"), std::string::npos) << run.out();
-        }
+    ChildProcess run({VOLMESH_E2E_TEST, std::string("--gtest_filter=") + ending.filter}, work.path(), env);
+    if (ending.signal) {
+        ASSERT_TRUE(waitUntil([&] { return hasChildNamed(run.pid(), "volmesh") || !run.running(); }, kRunSeconds));
+        ASSERT_TRUE(run.running()) << run.out();
+        ::kill(run.pid(), ending.signal);
     }
-    EXPECT_EQ(leftBehind(), "");
+    ASSERT_TRUE(run.waitExit(kRunSeconds).has_value());
+    if (!ending.signal) {
+        // The run went to its end: the missing display failed a test, it did not end the process.
+        EXPECT_NE(run.out().find("[==========] 1 test from 1 test suite ran."), std::string::npos) << run.out();
+        EXPECT_NE(run.out().find("DISPLAY"), std::string::npos) << run.out();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, E2eLeftover, ::testing::ValuesIn(kEndings),

@@ -64,7 +64,9 @@ void testWindowSize(int w, int h)
             return readableSize(w, h);
         },
         kDisplaySeconds);
-    if (!applied) throw std::runtime_error("the test window did not take the size " + std::to_string(w) + " x " + std::to_string(h));
+    if (!applied)
+        throw std::runtime_error("the test window did not take the size " + std::to_string(w) + " x " +
+                                 std::to_string(h));
     glViewport(0, 0, w, h);
     glReadBuffer(GL_BACK);
     glDrawBuffer(GL_BACK);
