@@ -2,9 +2,13 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #include "handle_table.h"
+#include "x_display_wait.h"
 
 namespace {
 
@@ -23,12 +27,21 @@ void drawNothing() {}
 
 GpuContext* makeContext()
 {
+    requireTestDisplay();
     GpuContext* context = createGpuContext();
     glutDisplayFunc(drawNothing);  // the event loop refuses a window without one
     return context;
 }
 
 }  // namespace
+
+void requireTestDisplay()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) throw std::runtime_error("DISPLAY is not set: the test's GL window needs an X server");
+    static const bool opens = displayOpens(name);
+    if (!opens) throw std::runtime_error(std::string("the X server at DISPLAY ") + name + " takes no clients");
+}
 
 GpuContext* testGpuContext()
 {
@@ -42,14 +55,18 @@ void testWindowSize(int w, int h)
     testGpuContext();
     glutReshapeWindow(w, h);
     // The drawable follows once the server has applied the new size.
-    for (int i = 0; i < 500; ++i) {
-        glutMainLoopEvent();
-        glXWaitX();
-        glutSwapBuffers();
-        glViewport(0, 0, w, h);
-        if (readableSize(w, h)) break;
-        usleep(2000);
-    }
+    const bool applied = waitUntil(
+        [&] {
+            glutMainLoopEvent();
+            glXWaitX();
+            glutSwapBuffers();
+            glViewport(0, 0, w, h);
+            return readableSize(w, h);
+        },
+        kDisplaySeconds);
+    if (!applied)
+        throw std::runtime_error("the test window did not take the size " + std::to_string(w) + " x " +
+                                 std::to_string(h));
     glViewport(0, 0, w, h);
     glReadBuffer(GL_BACK);
     glDrawBuffer(GL_BACK);

@@ -7,10 +7,17 @@
 
 #include "gpu_util.h"
 
-// Installs a handle table when none is, and creates the GPU context once.
+// Waits for the X server named by DISPLAY to take clients; throws when
+// DISPLAY is unset or the server never answers, so that the test fails
+// instead of freeglut ending the process.
+void requireTestDisplay();
+
+// Installs a handle table when none is, and creates the GPU context once on
+// the display requireTestDisplay waited for.
 GpuContext* testGpuContext();
 
-// Resizes the window to w x h, waits until the size is applied, sets the viewport.
+// Resizes the window to w x h, waits until the size is applied (throws when
+// it never is), sets the viewport.
 void testWindowSize(int w, int h);
 
 using Rgb = std::array<int, 3>;

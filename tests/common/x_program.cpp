@@ -4,12 +4,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +20,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "png_write.h"
+#include "x_display_wait.h"
 
 namespace {
 
@@ -55,27 +58,53 @@ Window findNamed(Display* d, Window w, const char* name)
     return found;
 }
 
-}  // namespace
+// fork(), with a child that gets signal when the calling thread ends
+// (PR_SET_PDEATHSIG) and ends at once when that happened before it asked.
+// The child starts with no signal blocked and signal at its default action.
+pid_t forkTied(int signal)
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(signal, SIG_DFL);
+    if (::prctl(PR_SET_PDEATHSIG, signal) != 0 || ::getppid() != parent) ::_exit(126);
+    return 0;
+}
 
-bool waitUntil(const std::function<bool()>& cond, double seconds)
+// The line the server writes to fd once it takes clients (-displayfd);
+// empty when it ends or stays silent for the time.
+std::string readDisplayNumber(int fd, double seconds)
 {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    std::string number;
     for (;;) {
-        if (cond()) return true;
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) return "";
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        char c = 0;
+        if (ready <= 0 || ::read(fd, &c, 1) != 1) return "";
+        if (c == '\n') return number;
+        number += c;
     }
 }
+
+}  // namespace
 
 PrivateXServer::PrivateXServer(int width, int height)
 {
     int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    // Close-on-exec, so that no other child holds the pipe open.
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(fds[1]);
-    pid_ = ::fork();
+    pid_ = forkTied(SIGTERM);
     if (pid_ == 0) {
-        ::close(fds[0]);
+        ::fcntl(fds[1], F_SETFD, 0);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
@@ -84,21 +113,24 @@ PrivateXServer::PrivateXServer(int width, int height)
         ::_exit(127);
     }
     ::close(fds[1]);
-    // The server writes its display number once it accepts clients.
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const std::string number = pid_ > 0 ? readDisplayNumber(fds[0], kDisplaySeconds) : "";
     ::close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
     display_ = ":" + number;
+    if (number.empty() || !displayOpens(display_)) {
+        stop();
+        throw std::runtime_error("Xvfb did not start");
+    }
 }
 
-PrivateXServer::~PrivateXServer()
+PrivateXServer::~PrivateXServer() { stop(); }
+
+void PrivateXServer::stop()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
@@ -106,7 +138,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
 {
     outPath_ = workDir + "/child_stdout.txt";
     errPath_ = workDir + "/child_stderr.txt";
-    pid_ = ::fork();
+    pid_ = forkTied(SIGKILL);
     if (pid_ == 0) {
         if (::chdir(workDir.c_str()) != 0) ::_exit(126);
         const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

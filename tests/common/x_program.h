@@ -1,5 +1,9 @@
 // End-to-end runs of the real program: a private Xvfb server, the program as
 // a child process on it, real X input through XTest and the screen read back.
+//
+// The server and the program end with the test process however it ends (its
+// destructors, exit() in a library, a signal): the kernel signals them when
+// the thread that started them ends, so start them on the test's own thread.
 #pragma once
 
 #include <sys/types.h>
@@ -10,10 +14,10 @@
 #include <string>
 #include <vector>
 
-// Polls cond every few milliseconds until it holds or the time runs out.
-bool waitUntil(const std::function<bool()>& cond, double seconds);
+#include "wait_until.h"
 
-// An Xvfb server on a display number of its own, for one test.
+// An Xvfb server on a display number of its own, for one test; it takes
+// clients once made.
 class PrivateXServer {
 public:
     explicit PrivateXServer(int width = 1280, int height = 1024);
@@ -24,6 +28,8 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void stop();
+
     pid_t pid_ = -1;
     std::string display_;
 };

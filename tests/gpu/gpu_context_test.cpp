@@ -28,6 +28,7 @@ int windowFacts(bool expectB)
 
 TEST(GpuContextWindow, OpensTheTenByTenFrameAndKeepsItsIdInWindowA)
 {
+    requireTestDisplay();  // the fresh process opens its window on it
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -39,6 +40,7 @@ TEST(GpuContextWindow, OpensTheTenByTenFrameAndKeepsItsIdInWindowA)
 
 TEST(GpuContextWindow, WithWinxSetTheSameWindowIdGoesToWindowB)
 {
+    requireTestDisplay();  // the fresh process opens its window on it
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* value : {"", "1"}) {
         EXPECT_EXIT(
@@ -53,6 +55,7 @@ TEST(GpuContextWindow, WithWinxSetTheSameWindowIdGoesToWindowB)
 
 TEST(GpuContextWindow, DestroyTracesRemovesContextZeroAndClosesTheWindow)
 {
+    requireTestDisplay();  // the fresh process opens its window on it
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -5,10 +5,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "mess_box.h"
 #include "window_size.h"
+#include "x_display_wait.h"
 
 namespace {
 struct Rgb {
@@ -22,6 +24,8 @@ class MessDrawTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display && *display && displayOpens(display)) << "no X server takes clients at DISPLAY";
         int argc = 1;
         char name[] = "mess_draw_test";
         char* argv[] = {name, nullptr};

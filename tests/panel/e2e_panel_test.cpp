@@ -28,7 +28,7 @@ protected:
     bool waitFor(const WidgetImage& w, bool exact = true)
     {
         bool ok = false;
-        last = grabUntil([&](const Screenshot& s) { return showsText(s, w, exact); }, &ok, 20);
+        last = grabUntil([&](const Screenshot& s) { return showsText(s, w, exact); }, &ok);
         if (!ok) last.save("e2e_panel_failed");
         return ok;
     }

@@ -285,7 +285,7 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
         const nv::Rect cancel = DialogCopy(runDir, w, h).pass.widget("Cancel").r;
         session.click(1, cancel.x + cancel.w / 2, h - 1 - (cancel.y + cancel.h / 2));
         ASSERT_TRUE(answers(app, ++probes)) << report(app, inputs, inputs.size());
-        grabUntil([](const Screenshot& s) { return !dialogShown(s); }, &ok, 10);
+        grabUntil([](const Screenshot& s) { return !dialogShown(s); }, &ok, kAnswerSeconds);
         ASSERT_TRUE(ok) << "the dialog stayed open after Cancel";
     }
 
