@@ -11,12 +11,15 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcrledrg.h>
 #include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmdata/dcrlerp.h>
 #include <dcmtk/dcmdata/dcuid.h>
+#include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpeg/djrplol.h>
 #include <dcmtk/dcmjpeg/djrploss.h>
+#include <dcmtk/dcmjpls/djdecode.h>
 #include <dcmtk/dcmjpls/djencode.h>
 #include <dcmtk/dcmjpls/djrparam.h>
 
@@ -25,25 +28,26 @@ namespace fs = std::filesystem;
 namespace dicomfx {
 namespace {
 
-struct EncoderRegistration {
-    EncoderRegistration()
+struct CodecRegistration {
+    CodecRegistration()
     {
         DcmRLEEncoderRegistration::registerCodecs();
         DJEncoderRegistration::registerCodecs();
         DJLSEncoderRegistration::registerCodecs();
+        DcmRLEDecoderRegistration::registerCodecs();
+        DJDecoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
     }
-    ~EncoderRegistration()
+    ~CodecRegistration()
     {
+        DJLSDecoderRegistration::cleanup();
+        DJDecoderRegistration::cleanup();
+        DcmRLEDecoderRegistration::cleanup();
         DJLSEncoderRegistration::cleanup();
         DJEncoderRegistration::cleanup();
         DcmRLEEncoderRegistration::cleanup();
     }
 };
-
-void registerEncoders()
-{
-    static const EncoderRegistration registration;
-}
 
 std::string numberList(const double* v, int n)
 {
@@ -163,6 +167,11 @@ double headModality(const Phantom& p, int x, int y, int z)
 
 }  // namespace
 
+void registerCodecs()
+{
+    static const CodecRegistration registration;
+}
+
 int storedValue(const Phantom& p, int x, int y, int z)
 {
     if (p.shape == Shape::Head) return storedOf(p, static_cast<int>(std::lround(headModality(p, x, y, z))));
@@ -182,6 +191,15 @@ unsigned short expectedSample(const Phantom& p, int x, int y, int z)
 {
     const long v = std::lround(modalityValue(p, x, y, z));
     return static_cast<unsigned short>(static_cast<unsigned long>(v + 32768) & 0xFFFFu);
+}
+
+std::vector<unsigned short> expectedFrame(const Phantom& p, int z)
+{
+    std::vector<unsigned short> frame;
+    frame.reserve(static_cast<size_t>(p.rows) * p.cols);
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x) frame.push_back(expectedSample(p, x, y, z));
+    return frame;
 }
 
 std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
@@ -234,15 +252,20 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
             pixels[static_cast<size_t>(y) * p.cols + x] =
                 static_cast<Uint16>(p.signedPixels ? v : (v & mask));
         }
-    if (p.bitsAllocated == 8) {
-        const std::vector<Uint8> bytes(pixels.begin(), pixels.end());
-        check(ds->putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size())),
+    putPixelData(*ds, pixels, p.bitsAllocated);
+    return file;
+}
+
+void putPixelData(DcmDataset& ds, const std::vector<unsigned short>& samples, int bitsAllocated)
+{
+    if (bitsAllocated == 8) {
+        const std::vector<Uint8> bytes(samples.begin(), samples.end());
+        check(ds.putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size())),
               "pixel data");
     } else {
-        check(ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())),
+        check(ds.putAndInsertUint16Array(DCM_PixelData, samples.data(), static_cast<unsigned long>(samples.size())),
               "pixel data");
     }
-    return file;
 }
 
 namespace {
@@ -250,26 +273,30 @@ namespace {
 E_TransferSyntax compressed(DcmDataset& ds, E_TransferSyntax xfer, const DcmRepresentationParameter& param,
                             const char* what)
 {
-    registerEncoders();
+    registerCodecs();
     check(ds.chooseRepresentation(xfer, &param), what);
     return xfer;
 }
 }  // namespace
 
+E_TransferSyntax encodeSlice(DcmDataset& ds, Codec codec)
+{
+    switch (codec) {
+    case Codec::Raw: break;
+    case Codec::Rle: return compressed(ds, EXS_RLELossless, DcmRLERepresentationParameter(), "RLE");
+    case Codec::JpegLossless: return compressed(ds, EXS_JPEGProcess14SV1, DJ_RPLossless(), "JPEG lossless");
+    case Codec::JpegLsLossless:
+        return compressed(ds, EXS_JPEGLSLossless, DJLSRepresentationParameter(), "JPEG-LS lossless");
+    case Codec::JpegBaseline: return compressed(ds, EXS_JPEGProcess1, DJ_RPLossy(), "JPEG baseline");
+    case Codec::RawBigEndian: return EXS_BigEndianExplicit;
+    }
+    return EXS_LittleEndianExplicit;
+}
+
 void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec)
 {
     DcmDataset* ds = file.getDataset();
-    E_TransferSyntax xfer = EXS_LittleEndianExplicit;
-    switch (codec) {
-    case Codec::Raw: break;
-    case Codec::Rle: xfer = compressed(*ds, EXS_RLELossless, DcmRLERepresentationParameter(), "RLE"); break;
-    case Codec::JpegLossless: xfer = compressed(*ds, EXS_JPEGProcess14SV1, DJ_RPLossless(), "JPEG lossless"); break;
-    case Codec::JpegLsLossless:
-        xfer = compressed(*ds, EXS_JPEGLSLossless, DJLSRepresentationParameter(), "JPEG-LS lossless");
-        break;
-    case Codec::JpegBaseline: xfer = compressed(*ds, EXS_JPEGProcess1, DJ_RPLossy(), "JPEG baseline"); break;
-    case Codec::RawBigEndian: xfer = EXS_BigEndianExplicit; break;
-    }
+    const E_TransferSyntax xfer = encodeSlice(*ds, codec);
     if (!ds->canWriteXfer(xfer)) throw std::runtime_error("cannot write the transfer syntax");
     check(file.saveFile(path.c_str(), xfer), "save");
 }

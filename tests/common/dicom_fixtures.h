@@ -4,6 +4,8 @@
 
 #include "temp_dir.h"
 
+#include <dcmtk/dcmdata/dcxfer.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,8 @@ int storedValue(const Phantom& p, int x, int y, int z);
 double modalityValue(const Phantom& p, int x, int y, int z);
 // The sample the reader should give: modality value + 32768, modulo 65536.
 unsigned short expectedSample(const Phantom& p, int x, int y, int z);
+// Every expected sample of slice z, row by row.
+std::vector<unsigned short> expectedFrame(const Phantom& p, int z);
 
 // Samples in 8 allocated and stored bits: modality value = stored - 128,
 // the sphere at 100 and the air at -100.
@@ -56,6 +60,16 @@ void storeIn8Bits(Phantom& p);
 
 // The file of slice z, ready to be changed before it is saved.
 std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z);
+// Puts the samples, one after another, as pixel data of 8 or 16 allocated
+// bits; throws std::runtime_error on failure.
+void putPixelData(DcmDataset& ds, const std::vector<unsigned short>& samples, int bitsAllocated);
+// Registers DCMTK's encoders and decoders (RLE, JPEG, JPEG-LS) once for the
+// life of the process.
+void registerCodecs();
+// Encodes the pixel data with the codec's encoder (the uncompressed codecs
+// leave it) and gives the transfer syntax to save with; throws
+// std::runtime_error on failure.
+E_TransferSyntax encodeSlice(DcmDataset& ds, Codec codec);
 // Saves with the codec's transfer syntax; throws std::runtime_error on failure.
 void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec);
 // File name of slice z (inside the series' directory).

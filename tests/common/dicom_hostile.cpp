@@ -1,10 +1,13 @@
 #include "dicom_hostile.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "jpeg_segments.h"
 
 namespace dicomfx {
 uint32_t le32(const std::string& b, size_t at)
@@ -91,6 +94,75 @@ void writeHugeMetaElement(const std::string& path)
     writeFile(path, b);
 }
 
+void writeEndlessBitDepthScan(const std::string& path, const Phantom& p, int z, Codec codec)
+{
+    Phantom jpeg = p;
+    if (codec == Codec::JpegBaseline) storeIn8Bits(jpeg);
+    saveSlice(*phantomSlice(jpeg, z), path, codec);
+    std::string b = readFile(path);
+    const Span f = firstFragment(b);
+    const std::vector<JpegSegment> segments = headerSegments(b.substr(f.at, f.size));
+    const JpegSegment* sof = findSegment(segments, codec == Codec::JpegBaseline ? 0xC0 : 0xC3);
+    const JpegSegment* sos = findSegment(segments, 0xDA);
+    if (!sof || !sos || sos->end() + 2 > f.size) throw std::runtime_error("no frame header or scan");
+    b[f.at + sof->at + 1] = '\xF7';
+    b.replace(f.at + sos->end(), 2, "\xFF\x01");
+    writeFile(path, b);
+}
+
+namespace {
+void saveFile(DcmFileFormat& file, const std::string& path)
+{
+    const OFCondition c = file.saveFile(path.c_str(), EXS_LittleEndianExplicit);
+    if (c.bad()) throw std::runtime_error(std::string("cannot save: ") + c.text());
+}
+}  // namespace
+
+void writeWrappingSize(const std::string& path, const Phantom& p, int z)
+{
+    const auto file = phantomSlice(p, z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, kWrapSide);
+    ds->putAndInsertUint16(DCM_Columns, kWrapSide);
+    ds->putAndInsertUint16(DCM_BitsAllocated, 32);
+    ds->putAndInsertUint16(DCM_BitsStored, 32);
+    ds->putAndInsertUint16(DCM_HighBit, 31);
+    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(kWrapFrames).c_str());
+    putPixelData(*ds, std::vector<unsigned short>(kWrapBytes / 2, 0x0400), 16);
+    saveFile(*file, path);
+}
+
+void writeUnderfilledImage(const std::string& path, const Phantom& p, int z, int side, uint32_t bytes)
+{
+    Phantom large = p;
+    storeIn8Bits(large);
+    large.rows = large.cols = side;
+    Phantom small = large;
+    small.rows = small.cols = 1;
+    const auto file = phantomSlice(small, z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
+    std::vector<unsigned short> samples(bytes);
+    for (uint32_t i = 0; i < bytes; ++i)
+        samples[i] = static_cast<unsigned short>(storedValue(large, int(i % uint32_t(side)), int(i / uint32_t(side)), z));
+    putPixelData(*ds, samples, 8);
+    saveFile(*file, path);
+}
+
+std::vector<std::string> writeUnderfilledSeries(const std::string& dir, const Phantom& p)
+{
+    std::filesystem::create_directories(dir);
+    Phantom series = p;
+    series.slices = kUnderfilledSeriesSlices;
+    std::vector<std::string> paths;
+    for (int z = 0; z < series.slices; ++z) {
+        paths.push_back(dir + "/" + sliceFileName(series, z));
+        writeUnderfilledImage(paths.back(), series, z, kUnderfilledSeriesSide, kUnderfilledSeriesBytes);
+    }
+    return paths;
+}
+
 std::vector<HostileFile> hostileFiles()
 {
     return {
@@ -99,6 +171,24 @@ std::vector<HostileFile> hostileFiles()
         {"huge declared image", writeHugeDeclaredImage, true, false},  // rows and columns differ
         {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false,
          false},
+    };
+}
+
+std::vector<HostileFile> pendingHostileFiles()
+{
+    return {
+        {"JPEG lossless, endless bit depth scan",
+         [](const std::string& path, const Phantom& p, int z) { writeEndlessBitDepthScan(path, p, z, Codec::JpegLossless); },
+         true, true},
+        {"JPEG baseline, endless bit depth scan",
+         [](const std::string& path, const Phantom& p, int z) { writeEndlessBitDepthScan(path, p, z, Codec::JpegBaseline); },
+         true, true},
+        {"size that wraps", writeWrappingSize, true, true},
+        {"16384 x 16384 from 1 MiB",
+         [](const std::string& path, const Phantom& p, int z) {
+             writeUnderfilledImage(path, p, z, kUnderfilledSide, kUnderfilledBytes);
+         },
+         true, true},
     };
 }
 

@@ -25,6 +25,27 @@ void writeHugeDeclaredImage(const std::string& path, const Phantom& p, int z);
 // element (0002,0001) that declares 0xD6000000 bytes.
 void writeHugeMetaElement(const std::string& path);
 
+// JPEG lossless (or baseline, 8 bits) slice whose frame marker (SOF3, SOF0)
+// reads FF F7, the JPEG-LS one, and whose scan begins with FF 01: DCMTK's
+// search for the bit depth steps over both segments and then stays at FF 01.
+void writeEndlessBitDepthScan(const std::string& path, const Phantom& p, int z, Codec codec);
+// Uncompressed slice of 64383 x 64383 samples of 32 bits in 1112544299
+// frames: that is 2^64 + 5856428 bytes, and the pixel data holds 5856428.
+void writeWrappingSize(const std::string& path, const Phantom& p, int z);
+constexpr int kWrapSide = 64383;
+constexpr long kWrapFrames = 1112544299;
+constexpr uint32_t kWrapBytes = 5856428;
+// Uncompressed 8-bit slice that declares side x side samples and holds the
+// first `bytes` of them: 16384 x 16384 from 1 MiB, or a series of ten 8192 x
+// 8192 from 512 KiB each (paths in slice order).
+void writeUnderfilledImage(const std::string& path, const Phantom& p, int z, int side, uint32_t bytes);
+std::vector<std::string> writeUnderfilledSeries(const std::string& dir, const Phantom& p);
+constexpr int kUnderfilledSide = 16384;
+constexpr uint32_t kUnderfilledBytes = 1u << 20;
+constexpr int kUnderfilledSeriesSide = 8192;
+constexpr uint32_t kUnderfilledSeriesBytes = 512u << 10;
+constexpr int kUnderfilledSeriesSlices = 10;
+
 struct HostileFile {
     const char* name;
     std::function<void(const std::string& path, const Phantom& p, int z)> write;
@@ -32,6 +53,11 @@ struct HostileFile {
     bool strict;   // and passes the strict checks of "reject" too
 };
 std::vector<HostileFile> hostileFiles();
+// More of them, kept apart while the reader's pixel-data check lets them
+// through to DCMTK (which then spins, throws or pads): the endless scans, the
+// size that wraps and the 16384 x 16384 image from 1 MiB. They join
+// hostileFiles() once the check stops them.
+std::vector<HostileFile> pendingHostileFiles();
 
 // Offset and length of the first fragment of a compressed file's pixel data.
 struct Span {

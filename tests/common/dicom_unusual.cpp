@@ -1,0 +1,330 @@
+#include "dicom_unusual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "dicom_hostile.h"
+#include "dicom_reframe.h"
+#include "file_bytes.h"
+#include "jpeg_segments.h"
+
+namespace dicomfx {
+namespace {
+constexpr uint8_t kSof3 = 0xC3, kDht = 0xC4, kSof55 = 0xF7, kSos = 0xDA;
+constexpr int kBlankStored = 24;  // -1000 after the rescale
+constexpr int kSpotStored = 2024;
+constexpr size_t kSmallFragment = 64;
+constexpr int kSpots[][2] = {{0, 0}, {4095, 0}, {17, 1999}, {2048, 2048}, {4000, 4095}};
+
+// A slice encoded by DCMTK, with the stream of its one fragment.
+struct EncodedSlice {
+    std::unique_ptr<DcmFileFormat> file;
+    E_TransferSyntax xfer = EXS_Unknown;
+    std::string stream;
+};
+
+EncodedSlice encoded(const Phantom& p, int z, Codec codec)
+{
+    EncodedSlice s;
+    s.file = phantomSlice(p, z);
+    s.xfer = encodeSlice(*s.file->getDataset(), codec);
+    s.stream = evenLength(pixelSequenceOf(*s.file->getDataset()).fragments.at(0));
+    return s;
+}
+
+// The slice saved with its pixel data replaced by the frames.
+void saveFrames(EncodedSlice& s, const std::string& path, const std::vector<Fragments>& frames, bool offsetTable)
+{
+    putFrames(*s.file->getDataset(), s.xfer, frames, offsetTable);
+    if (s.file->saveFile(path.c_str(), s.xfer).bad()) throw std::runtime_error("cannot save " + path);
+}
+
+void saveStream(EncodedSlice& s, const std::string& path) { saveFrames(s, path, {{evenLength(s.stream)}}, true); }
+
+Phantom withSize(Phantom p, int rows, int cols)
+{
+    p.rows = rows;
+    p.cols = cols;
+    return p;
+}
+
+Phantom in8Bits(Phantom p)
+{
+    storeIn8Bits(p);
+    return p;
+}
+
+Phantom forCodec(Codec codec) { return codec == Codec::JpegBaseline ? in8Bits(unusualPhantom()) : unusualPhantom(); }
+
+uint16_t sampleOf(const Phantom& p, int stored)
+{
+    return static_cast<uint16_t>((std::lround(stored * p.slope + p.intercept) + 32768) & 0xFFFF);
+}
+
+// Slice z's header over the given 16-bit samples, frames one after another.
+std::unique_ptr<DcmFileFormat> sliceOfSamples(const Phantom& p, int z, const std::vector<Uint16>& samples,
+                                              int frames)
+{
+    auto file = phantomSlice(withSize(p, 1, 1), z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(p.rows));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(p.cols));
+    putPixelData(*ds, samples, 16);
+    if (frames > 1) ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    return file;
+}
+
+Phantom blankPhantom() { return withSize(unusualPhantom(), kBlankSide, kBlankSide); }
+
+std::vector<Uint16> blankSamples(bool spots)
+{
+    std::vector<Uint16> samples(size_t(kBlankSide) * kBlankSide, kBlankStored);
+    if (spots)
+        for (const auto& s : kSpots) samples[size_t(s[1]) * kBlankSide + size_t(s[0])] = kSpotStored;
+    return samples;
+}
+
+std::vector<uint16_t> expectedBlank(bool spots)
+{
+    const std::vector<Uint16> stored = blankSamples(spots);
+    std::vector<uint16_t> out(stored.size());
+    std::transform(stored.begin(), stored.end(), out.begin(), [](Uint16 v) { return sampleOf(unusualPhantom(), v); });
+    return out;
+}
+
+void writeBlank(const std::string& path, bool spots)
+{
+    saveSlice(*sliceOfSamples(blankPhantom(), kUnusualSlice, blankSamples(spots), 1), path, Codec::JpegLsLossless);
+}
+
+std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)}; }
+
+// LSE with the default thresholds of a lossless stream of that precision.
+std::string presetSegment(int precision)
+{
+    const int maxval = (1 << precision) - 1;
+    const int factor = (std::min(maxval, 4095) + 128) / 256;
+    const int t1 = std::clamp(factor * (3 - 2) + 2, 1, maxval);
+    const int t2 = std::clamp(factor * (7 - 3) + 3, t1, maxval);
+    const int t3 = std::clamp(factor * (21 - 4) + 4, t2, maxval);
+    return markerSegment(0xF8, "\x01" + be16(maxval) + be16(t1) + be16(t2) + be16(t3) + be16(64));
+}
+
+// Slice z in three colour samples per pixel (RGB, by pixel), no rescale.
+std::unique_ptr<DcmFileFormat> colourSlice(const Phantom& p, int z)
+{
+    auto file = phantomSlice(p, z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 3);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "RGB");
+    ds->putAndInsertUint16(DCM_PlanarConfiguration, 0);
+    ds->findAndDeleteElement(DCM_RescaleSlope);
+    ds->findAndDeleteElement(DCM_RescaleIntercept);
+    const int mask = (1 << p.bitsStored) - 1;
+    std::vector<Uint16> rgb;
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x) {
+            const int v = storedValue(p, x, y, z) & mask;
+            rgb.insert(rgb.end(), {Uint16(v), Uint16(mask - v), Uint16((x * y) & mask)});
+        }
+    putPixelData(*ds, rgb, p.bitsAllocated);
+    return file;
+}
+
+// A frame of one 16-bit value, little endian.
+std::string constantFrame(size_t samples, Uint16 value)
+{
+    std::string bytes(samples * 2, static_cast<char>(value & 0xFF));
+    for (size_t at = 1; at < bytes.size(); at += 2) bytes[at] = static_cast<char>(value >> 8);
+    return bytes;
+}
+
+Phantom multiFramePhantom() { return withSize(unusualPhantom(), kMultiFrameSide, kMultiFrameSide); }
+
+Phantom oddPhantom(Codec codec)
+{
+    const Phantom p = withSize(unusualPhantom(), kOddRows, kOddCols);
+    return codec == Codec::Raw ? in8Bits(p) : p;
+}
+
+Phantom rlePhantom(int segments) { return segments % 2 ? in8Bits(unusualPhantom()) : unusualPhantom(); }
+
+std::function<std::vector<uint16_t>()> phantomFrame(const Phantom& p)
+{
+    return [p] { return expectedFrame(p, kUnusualSlice); };
+}
+
+void writeFramesInFragments(const std::string& path, Codec codec, bool offsetTable)
+{
+    const Phantom p = unusualPhantom();
+    EncodedSlice first = encoded(p, kUnusualSlice, codec);
+    std::vector<Fragments> frames;
+    for (int z = kUnusualSlice; z < kUnusualSlice + 3; ++z) {
+        const std::string stream = z == kUnusualSlice ? first.stream : encoded(p, z, codec).stream;
+        frames.push_back(fragmentsOfSize(stream, ((stream.size() + 2) / 3 + 1) & ~size_t(1)));
+    }
+    saveFrames(first, path, frames, offsetTable);
+}
+}  // namespace
+
+Phantom unusualPhantom()
+{
+    Phantom p;
+    p.rows = p.cols = 64;
+    return p;
+}
+
+void writeNoSamplesPerPixel(const std::string& path)
+{
+    auto file = phantomSlice(unusualPhantom(), kUnusualSlice);
+    file->getDataset()->findAndDeleteElement(DCM_SamplesPerPixel);
+    saveSlice(*file, path, Codec::Raw);
+}
+
+void writeJpegSplitInDht(const std::string& path)
+{
+    EncodedSlice s = encoded(unusualPhantom(), kUnusualSlice, Codec::JpegLossless);
+    const std::vector<JpegSegment> segments = headerSegments(s.stream);
+    const JpegSegment* sof = findSegment(segments, kSof3);
+    const auto dht = std::find_if(segments.begin(), segments.end(),
+                                  [&](const JpegSegment& g) { return g.marker == kDht && sof && g.at > sof->at; });
+    if (dht == segments.end() || dht->size < 8) throw std::runtime_error("no DHT after the frame header");
+    // An even cut past the DHT's length field, before its end.
+    const size_t cut = (dht->at + 6) & ~size_t(1);
+    Fragments fragments{s.stream.substr(0, cut)};
+    for (std::string& rest : fragmentsOfSize(s.stream.substr(cut), kSmallFragment)) fragments.push_back(std::move(rest));
+    saveFrames(s, path, {fragments}, true);
+}
+
+void writeJpegFramesInFragments(const std::string& path, bool offsetTable)
+{
+    writeFramesInFragments(path, Codec::JpegLossless, offsetTable);
+}
+
+void writeJpegLsFramesInFragments(const std::string& path) { writeFramesInFragments(path, Codec::JpegLsLossless, false); }
+
+void writeBlankJpegLs(const std::string& path) { writeBlank(path, false); }
+
+void writeNearlyBlankJpegLs(const std::string& path) { writeBlank(path, true); }
+
+void writeBlankJpegLsFrames(const std::string& path)
+{
+    const Phantom p = multiFramePhantom();
+    const size_t frame = size_t(p.rows) * p.cols;
+    std::vector<Uint16> samples(frame * kBlankFrames);
+    for (int k = 0; k < kBlankFrames; ++k)
+        std::fill_n(samples.begin() + std::ptrdiff_t(frame * k), frame, Uint16(kBlankStored + k));
+    saveSlice(*sliceOfSamples(p, kUnusualSlice, samples, kBlankFrames), path, Codec::JpegLsLossless);
+}
+
+void writeLargeMultiFrame(const std::string& path)
+{
+    const Phantom p = multiFramePhantom();
+    auto file = phantomSlice(p, kUnusualSlice);
+    file->getDataset()->putAndInsertString(DCM_NumberOfFrames, std::to_string(kLargeFrames).c_str());
+    saveSlice(*file, path, Codec::Raw);
+
+    // The pixel data (OW, explicit VR) ends the file: its length grows to all frames.
+    std::string bytes = readFile(path);
+    const size_t frameSize = size_t(p.rows) * p.cols * 2;
+    const size_t at = bytes.rfind(std::string("\xE0\x7F\x10\x00OW\0\0", 8));
+    if (at == std::string::npos || at + 12 + le32(bytes, at + 8) != bytes.size() || le32(bytes, at + 8) != frameSize)
+        throw std::runtime_error("pixel data does not end the file");
+    putLe32(bytes, at + 8, static_cast<uint32_t>(frameSize * kLargeFrames));
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    for (int k = 1; k < kLargeFrames; ++k)
+        out << constantFrame(frameSize / 2, Uint16(kBlankStored + k));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+void writeJpegWithExtraSegments(const std::string& path, Codec codec)
+{
+    EncodedSlice s = encoded(forCodec(codec), kUnusualSlice, codec);
+    const std::string restartInterval(2, '\0');
+    s.stream.insert(2, markerSegment(0xE1, std::string("volmesh\0", 8)) + markerSegment(0xFE, "test fixture") +
+                           markerSegment(0xDD, restartInterval));
+    saveStream(s, path);
+}
+
+void writeJpegWithFillBytes(const std::string& path, Codec codec)
+{
+    EncodedSlice s = encoded(forCodec(codec), kUnusualSlice, codec);
+    const std::vector<JpegSegment> segments = headerSegments(s.stream);
+    for (auto g = segments.rbegin(); g != segments.rend() && g->at > 0; ++g) s.stream.insert(g->at, "\xFF\xFF");
+    saveStream(s, path);
+}
+
+void writeJpegLsWithPresets(const std::string& path)
+{
+    EncodedSlice s = encoded(unusualPhantom(), kUnusualSlice, Codec::JpegLsLossless);
+    const std::vector<JpegSegment> segments = headerSegments(s.stream);
+    const JpegSegment* sof = findSegment(segments, kSof55);
+    const JpegSegment* sos = findSegment(segments, kSos);
+    if (!sof || !sos || findSegment(segments, 0xF8)) throw std::runtime_error("unexpected JPEG-LS header");
+    s.stream.insert(sos->at, presetSegment(static_cast<uint8_t>(s.stream[sof->at + 4])));
+    saveStream(s, path);
+}
+
+void writeRleSegments(const std::string& path, int segments)
+{
+    Phantom p = rlePhantom(segments);
+    const bool colour = segments >= 3;
+    saveSlice(*(colour ? colourSlice(p, kUnusualSlice) : phantomSlice(p, kUnusualSlice)), path, Codec::Rle);
+}
+
+void writeOddSize(const std::string& path, Codec codec)
+{
+    saveSlice(*phantomSlice(oddPhantom(codec), kUnusualSlice), path, codec);
+}
+
+std::vector<UnusualFile> unusualFiles()
+{
+    const Phantom p = unusualPhantom();
+    const auto bound = [](void (*write)(const std::string&, Codec), Codec codec) {
+        return [write, codec](const std::string& path) { write(path, codec); };
+    };
+    const auto rle = [](int segments) { return [segments](const std::string& path) { writeRleSegments(path, segments); }; };
+    const std::function<std::vector<uint16_t>()> none = [] { return std::vector<uint16_t>(); };
+    return {
+        {"no SamplesPerPixel", writeNoSamplesPerPixel, true, false, phantomFrame(p)},
+        {"JPEG lossless, first fragment ends inside DHT", writeJpegSplitInDht, true, false, phantomFrame(p)},
+        {"JPEG lossless, 3 frames in fragments, offset table",
+         [](const std::string& path) { writeJpegFramesInFragments(path, true); }, true, false, phantomFrame(p)},
+        {"JPEG lossless, 3 frames in fragments, empty offset table",
+         [](const std::string& path) { writeJpegFramesInFragments(path, false); }, true, false, phantomFrame(p)},
+        {"JPEG-LS, 3 frames in fragments, empty offset table", writeJpegLsFramesInFragments, true, false,
+         phantomFrame(p)},
+        {"blank 4096 x 4096 JPEG-LS", writeBlankJpegLs, true, false, [] { return expectedBlank(false); }},
+        {"nearly blank 4096 x 4096 JPEG-LS", writeNearlyBlankJpegLs, true, false, [] { return expectedBlank(true); }},
+        {"40 blank 512 x 512 JPEG-LS frames", writeBlankJpegLsFrames, true, false,
+         [] { return std::vector<uint16_t>(size_t(kMultiFrameSide) * kMultiFrameSide, sampleOf(unusualPhantom(), kBlankStored)); }},
+        {"520 uncompressed 512 x 512 frames", writeLargeMultiFrame, true, true, phantomFrame(multiFramePhantom())},
+        {"JPEG lossless with APP1, COM and DRI", bound(writeJpegWithExtraSegments, Codec::JpegLossless), true, false,
+         phantomFrame(p)},
+        {"JPEG baseline with APP1, COM and DRI", bound(writeJpegWithExtraSegments, Codec::JpegBaseline), true, false,
+         none},
+        {"JPEG lossless with fill bytes", bound(writeJpegWithFillBytes, Codec::JpegLossless), true, false,
+         phantomFrame(p)},
+        {"JPEG baseline with fill bytes", bound(writeJpegWithFillBytes, Codec::JpegBaseline), true, false, none},
+        {"JPEG-LS with preset coding parameters", writeJpegLsWithPresets, true, false, phantomFrame(p)},
+        {"RLE, 1 segment (8-bit grey)", rle(1), true, false, phantomFrame(rlePhantom(1))},
+        {"RLE, 2 segments (16-bit grey)", rle(2), true, false, phantomFrame(rlePhantom(2))},
+        {"RLE, 3 segments (8-bit RGB)", rle(3), false, false, none},
+        {"RLE, 6 segments (16-bit RGB)", rle(6), false, false, none},
+        {"23 x 17 uncompressed 8-bit", bound(writeOddSize, Codec::Raw), true, false, phantomFrame(oddPhantom(Codec::Raw))},
+        {"23 x 17 RLE", bound(writeOddSize, Codec::Rle), true, false, phantomFrame(oddPhantom(Codec::Rle))},
+        {"23 x 17 JPEG lossless", bound(writeOddSize, Codec::JpegLossless), true, false,
+         phantomFrame(oddPhantom(Codec::JpegLossless))},
+        {"23 x 17 JPEG-LS", bound(writeOddSize, Codec::JpegLsLossless), true, false,
+         phantomFrame(oddPhantom(Codec::JpegLsLossless))},
+    };
+}
+
+}  // namespace dicomfx

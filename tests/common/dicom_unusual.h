@@ -1,0 +1,69 @@
+// Legal but unusual DICOM files: written with DCMTK's encoders from phantom
+// slices or blank images, then re-framed or given extra marker segments in
+// their bytes. DCMTK reads every one without complaint.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dicom_fixtures.h"
+
+namespace dicomfx {
+
+// The phantom of the unusual files: 64 x 64, 12 stored bits in 16.
+Phantom unusualPhantom();
+// The slice of it a single-frame file holds; a multi-frame file holds this
+// one and the two after it.
+constexpr int kUnusualSlice = 5;
+
+// An uncompressed slice without SamplesPerPixel.
+void writeNoSamplesPerPixel(const std::string& path);
+// A JPEG lossless slice whose first fragment ends inside the DHT segment after
+// the frame header, the rest in fragments of 64 bytes.
+void writeJpegSplitInDht(const std::string& path);
+// Three frames (three slices), each cut into fragments of about a third of it,
+// JPEG lossless with a filled or an empty offset table, or JPEG-LS with an
+// empty one.
+void writeJpegFramesInFragments(const std::string& path, bool offsetTable);
+void writeJpegLsFramesInFragments(const std::string& path);
+// 4096 x 4096 16-bit JPEG-LS: every sample the same, or all but a few.
+void writeBlankJpegLs(const std::string& path);
+void writeNearlyBlankJpegLs(const std::string& path);
+constexpr int kBlankSide = 4096;
+// 40 blank 512 x 512 16-bit JPEG-LS frames, frame k a constant of its own.
+void writeBlankJpegLsFrames(const std::string& path);
+constexpr int kBlankFrames = 40;
+// 520 uncompressed 512 x 512 16-bit frames (272 629 760 bytes of them), frame 0
+// a phantom slice and the others constants; written without holding them all.
+void writeLargeMultiFrame(const std::string& path);
+constexpr int kLargeFrames = 520;
+constexpr int kMultiFrameSide = 512;
+// JPEG lossless or baseline with APP1, COM and DRI (restart interval 0)
+// segments between SOI and the frame header.
+void writeJpegWithExtraSegments(const std::string& path, Codec codec);
+// The same with two fill bytes (FF) before every marker after SOI up to SOS.
+void writeJpegWithFillBytes(const std::string& path, Codec codec);
+// JPEG-LS with an LSE segment (preset coding parameters, the defaults for its
+// precision) before SOS.
+void writeJpegLsWithPresets(const std::string& path);
+// RLE of 1 (8-bit grey), 2 (16-bit grey), 3 (8-bit RGB) or 6 (16-bit RGB)
+// segments.
+void writeRleSegments(const std::string& path, int segments);
+// A 23 x 17 slice (odd width and height).
+void writeOddSize(const std::string& path, Codec codec);
+constexpr int kOddCols = 23;
+constexpr int kOddRows = 17;
+
+struct UnusualFile {
+    const char* name;
+    std::function<void(const std::string& path)> write;
+    bool grey;   // a grey image the program reads
+    bool large;  // over 50 MB written
+    // Frame 0 as the program stores it; empty for a lossy or colour file.
+    std::function<std::vector<uint16_t>()> expected;
+};
+std::vector<UnusualFile> unusualFiles();
+
+}  // namespace dicomfx

@@ -1,0 +1,173 @@
+// The hostile files are built as described: the bytes and header fields each
+// one changes. What DCMTK does with them is shown by the disabled tests, run
+// by hand (--gtest_also_run_disabled_tests): they take seconds and hundreds
+// of megabytes.
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+
+#include "dicom_hostile.h"
+#include "dicom_reference.h"
+#include "forked_run.h"
+#include "jpeg_segments.h"
+
+using namespace dicomfx;
+
+namespace {
+Phantom small()
+{
+    Phantom p;
+    p.rows = p.cols = 16;
+    return p;
+}
+
+struct HeaderFacts {
+    bool indexed = false;
+    bool strict = false;
+};
+
+// Whether the header names the phantom's series and a position; and whether
+// the file also has the preamble, an axial orientation and square slices.
+HeaderFacts headerFacts(const std::string& path, const Phantom& p)
+{
+    HeaderFacts facts;
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) return facts;
+    DcmDataset* ds = file.getDataset();
+    OFString series, expected, position, orientation;
+    phantomSlice(p, 0)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, expected);
+    ds->findAndGetOFString(DCM_SeriesInstanceUID, series);
+    facts.indexed = series == expected && ds->findAndGetOFStringArray(DCM_ImagePositionPatient, position).good();
+    Uint16 rows = 0, cols = 0;
+    ds->findAndGetUint16(DCM_Rows, rows);
+    ds->findAndGetUint16(DCM_Columns, cols);
+    ds->findAndGetOFStringArray(DCM_ImageOrientationPatient, orientation);
+    facts.strict = facts.indexed && readFile(path).compare(128, 4, "DICM") == 0 && orientation == "1\\0\\0\\0\\1\\0" &&
+                   rows == cols;
+    return facts;
+}
+
+// A DicomImage made plainly on the file (flags 0, all frames), in a child.
+ForkedRun bareDicomImage(const std::string& path, double seconds)
+{
+    return runForked(
+        [&] {
+            registerCodecs();
+            try {
+                const DicomImage image(path.c_str());
+                return std::string("status ") + DicomImage::getString(image.getStatus());
+            } catch (const std::exception& e) {
+                return std::string("throws ") + typeid(e).name() + ": " + e.what();
+            }
+        },
+        seconds);
+}
+}  // namespace
+
+TEST(HostileFixtures, FlagsMatchTheHeaders)
+{
+    std::vector<HostileFile> all = hostileFiles();
+    for (HostileFile& h : pendingHostileFiles()) all.push_back(std::move(h));
+    for (const HostileFile& h : all) {
+        SCOPED_TRACE(h.name);
+        TempDir dir;
+        h.write(dir / "f.dcm", small(), 2);
+        const HeaderFacts facts = headerFacts(dir / "f.dcm", small());
+        EXPECT_EQ(facts.indexed, h.indexed);
+        EXPECT_EQ(facts.strict, h.strict);
+    }
+}
+
+TEST(HostileFixtures, EndlessScanHasTheJpegLsFrameMarkerAndTemAtTheScan)
+{
+    for (Codec codec : {Codec::JpegLossless, Codec::JpegBaseline}) {
+        SCOPED_TRACE(int(codec));
+        TempDir dir;
+        writeEndlessBitDepthScan(dir / "f.dcm", small(), 2, codec);
+        const std::string b = readFile(dir / "f.dcm");
+        const Span f = firstFragment(b);
+        const std::string stream = b.substr(f.at, f.size);
+        const std::vector<JpegSegment> segments = headerSegments(stream);
+        EXPECT_FALSE(findSegment(segments, 0xC0) || findSegment(segments, 0xC3));
+        const JpegSegment* sof55 = findSegment(segments, 0xF7);
+        const JpegSegment* sos = findSegment(segments, 0xDA);
+        ASSERT_TRUE(sof55 && sos);
+        EXPECT_EQ(sof55->size, 2u + 11u);  // a one-component frame header
+        EXPECT_EQ(stream.substr(sos->end(), 2), "\xFF\x01");
+    }
+}
+
+TEST(HostileFixtures, WrappingSizeWrapsToThePixelDataLength)
+{
+    TempDir dir;
+    writeWrappingSize(dir / "f.dcm", small(), 2);
+    const ImageHeader m = imageHeaderOf(dir / "f.dcm");
+    EXPECT_EQ(m.rows, kWrapSide);
+    EXPECT_EQ(m.cols, kWrapSide);
+    EXPECT_EQ(m.bitsAllocated, 32);
+    EXPECT_EQ(m.bitsStored, 32);
+    EXPECT_EQ(m.highBit, 31);
+    EXPECT_EQ(m.frames, kWrapFrames);
+    EXPECT_EQ(m.pixelBytes, kWrapBytes);
+    const uint64_t declared = uint64_t(m.rows) * m.cols * 4 * uint64_t(m.frames);  // modulo 2^64
+    EXPECT_EQ(declared, kWrapBytes);
+    EXPECT_GT(static_cast<long double>(m.rows) * m.cols * 4 * m.frames, 1.8e19L);
+}
+
+TEST(HostileFixtures, UnderfilledImagesDeclareFarMoreThanTheyHold)
+{
+    TempDir dir;
+    writeUnderfilledImage(dir / "f.dcm", small(), 2, kUnderfilledSide, kUnderfilledBytes);
+    ImageHeader m = imageHeaderOf(dir / "f.dcm");
+    EXPECT_EQ(m.rows, kUnderfilledSide);
+    EXPECT_EQ(m.cols, kUnderfilledSide);
+    EXPECT_EQ(m.bitsAllocated, 8);
+    EXPECT_EQ(m.pixelBytes, kUnderfilledBytes);
+    EXPECT_LT(fileSize(dir / "f.dcm"), long(kUnderfilledBytes) + 4096);
+
+    const std::vector<std::string> series = writeUnderfilledSeries(dir / "series", small());
+    ASSERT_EQ(series.size(), size_t(kUnderfilledSeriesSlices));
+    for (const std::string& path : series) {
+        m = imageHeaderOf(path);
+        EXPECT_EQ(m.rows, kUnderfilledSeriesSide);
+        EXPECT_EQ(m.cols, kUnderfilledSeriesSide);
+        EXPECT_EQ(m.pixelBytes, kUnderfilledSeriesBytes);
+    }
+}
+
+// What bare DCMTK does: the bit depth search never ends.
+TEST(HostileFixtures, DISABLED_BareDicomImageNeverEndsOnTheEndlessScan)
+{
+    for (Codec codec : {Codec::JpegLossless, Codec::JpegBaseline}) {
+        TempDir dir;
+        writeEndlessBitDepthScan(dir / "f.dcm", small(), 2, codec);
+        const ForkedRun run = bareDicomImage(dir / "f.dcm", 5);
+        EXPECT_FALSE(run.ended) << run.report;
+        std::cout << "endless scan, codec " << int(codec) << ": ended " << run.ended << " " << run.report << "\n";
+    }
+}
+
+TEST(HostileFixtures, DISABLED_BareDicomImageOnTheWrappingSize)
+{
+    TempDir dir;
+    writeWrappingSize(dir / "f.dcm", small(), 2);
+    const ForkedRun run = bareDicomImage(dir / "f.dcm", 60);
+    std::cout << "wrapping size: ended " << run.ended << " " << run.report << ", peak " << run.peakKb << " KiB\n";
+}
+
+TEST(HostileFixtures, DISABLED_BareDicomImageOnTheUnderfilledImage)
+{
+    TempDir dir;
+    writeUnderfilledImage(dir / "f.dcm", small(), 2, kUnderfilledSide, kUnderfilledBytes);
+    const ForkedRun run = bareDicomImage(dir / "f.dcm", 60);
+    std::cout << "16384 x 16384 from 1 MiB: ended " << run.ended << " " << run.report << ", peak " << run.peakKb
+              << " KiB\n";
+}
