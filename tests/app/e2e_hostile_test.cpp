@@ -8,7 +8,7 @@
 #include "e2e_fixture.h"
 
 namespace {
-constexpr long kPeakKb = 1536L * 1024;
+constexpr long kPeakKb = 600L * 1024;
 
 struct ProgramOptions {
     const char* name;
@@ -81,7 +81,7 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileInput, ::testing::Range<size_t>(0, 4),
+INSTANTIATE_TEST_SUITE_P(Files, HostileInput, ::testing::Range<size_t>(0, dicomfx::hostileFiles().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              std::string name = dicomfx::hostileFiles()[info.param].name;
                              for (char& c : name)

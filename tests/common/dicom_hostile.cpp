@@ -171,12 +171,6 @@ std::vector<HostileFile> hostileFiles()
         {"huge declared image", writeHugeDeclaredImage, true, false},  // rows and columns differ
         {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false,
          false},
-    };
-}
-
-std::vector<HostileFile> pendingHostileFiles()
-{
-    return {
         {"JPEG lossless, endless bit depth scan",
          [](const std::string& path, const Phantom& p, int z) { writeEndlessBitDepthScan(path, p, z, Codec::JpegLossless); },
          true, true},
@@ -191,5 +185,6 @@ std::vector<HostileFile> pendingHostileFiles()
          true, true},
     };
 }
+
 
 }  // namespace dicomfx

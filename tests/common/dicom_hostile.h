@@ -53,11 +53,6 @@ struct HostileFile {
     bool strict;   // and passes the strict checks of "reject" too
 };
 std::vector<HostileFile> hostileFiles();
-// More of them, kept apart while the reader's pixel-data check lets them
-// through to DCMTK (which then spins, throws or pads): the endless scans, the
-// size that wraps and the 16384 x 16384 image from 1 MiB. They join
-// hostileFiles() once the check stops them.
-std::vector<HostileFile> pendingHostileFiles();
 
 // Offset and length of the first fragment of a compressed file's pixel data.
 struct Span {
