@@ -1,22 +1,17 @@
 // The hostile files are built as described: the bytes and header fields each
-// one changes. What DCMTK does with them is shown by the disabled tests, run
-// by hand (--gtest_also_run_disabled_tests): they take seconds and hundreds
-// of megabytes.
+// one changes. What DCMTK does with them, with and without the pixel-data
+// check, is in the pixel-data check's own tests.
 #include <cstdint>
-#include <iostream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmimgle/dcmimage.h>
 
 #include "dicom_hostile.h"
 #include "dicom_reference.h"
-#include "forked_run.h"
 #include "jpeg_segments.h"
 
 using namespace dicomfx;
@@ -55,21 +50,6 @@ HeaderFacts headerFacts(const std::string& path, const Phantom& p)
     return facts;
 }
 
-// A DicomImage made plainly on the file (flags 0, all frames), in a child.
-ForkedRun bareDicomImage(const std::string& path, double seconds)
-{
-    return runForked(
-        [&] {
-            registerCodecs();
-            try {
-                const DicomImage image(path.c_str());
-                return std::string("status ") + DicomImage::getString(image.getStatus());
-            } catch (const std::exception& e) {
-                return std::string("throws ") + typeid(e).name() + ": " + e.what();
-            }
-        },
-        seconds);
-}
 }  // namespace
 
 TEST(HostileFixtures, FlagsMatchTheHeaders)
@@ -139,33 +119,4 @@ TEST(HostileFixtures, UnderfilledImagesDeclareFarMoreThanTheyHold)
         EXPECT_EQ(m.cols, kUnderfilledSeriesSide);
         EXPECT_EQ(m.pixelBytes, kUnderfilledSeriesBytes);
     }
-}
-
-// What bare DCMTK does: the bit depth search never ends.
-TEST(HostileFixtures, DISABLED_BareDicomImageNeverEndsOnTheEndlessScan)
-{
-    for (Codec codec : {Codec::JpegLossless, Codec::JpegBaseline}) {
-        TempDir dir;
-        writeEndlessBitDepthScan(dir / "f.dcm", small(), 2, codec);
-        const ForkedRun run = bareDicomImage(dir / "f.dcm", 5);
-        EXPECT_FALSE(run.ended) << run.report;
-        std::cout << "endless scan, codec " << int(codec) << ": ended " << run.ended << " " << run.report << "\n";
-    }
-}
-
-TEST(HostileFixtures, DISABLED_BareDicomImageOnTheWrappingSize)
-{
-    TempDir dir;
-    writeWrappingSize(dir / "f.dcm", small(), 2);
-    const ForkedRun run = bareDicomImage(dir / "f.dcm", 60);
-    std::cout << "wrapping size: ended " << run.ended << " " << run.report << ", peak " << run.peakKb << " KiB\n";
-}
-
-TEST(HostileFixtures, DISABLED_BareDicomImageOnTheUnderfilledImage)
-{
-    TempDir dir;
-    writeUnderfilledImage(dir / "f.dcm", small(), 2, kUnderfilledSide, kUnderfilledBytes);
-    const ForkedRun run = bareDicomImage(dir / "f.dcm", 60);
-    std::cout << "16384 x 16384 from 1 MiB: ended " << run.ended << " " << run.report << ", peak " << run.peakKb
-              << " KiB\n";
 }
