@@ -7,6 +7,7 @@
 // VOLMESH_ROBUST_SEED (and VOLMESH_ROBUST_INPUTS) repeat a run; the default
 // run must also have reached what its aims aim at (a run given through the
 // environment prints what it reached and asserts none of it).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -46,13 +47,6 @@ long envNumber(const char* name, long fallback)
 {
     const char* text = std::getenv(name);
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
-}
-
-int occurrences(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
 }
 
 // True when `first` and then `then` come in text.

@@ -21,20 +21,35 @@ InputArea area()
     return a;
 }
 
+// Three aims; the second one's middle step lies beyond the area (a larger
+// window) and its last one is all forbidden.
+InputArea aimedArea()
+{
+    InputArea a = area();
+    a.aims = {
+        {"first", {{{{30, 30, 10, 10}}}, {{{200, 200, 5, 5}, {300, 300, 5, 5}}}}},
+        {"second", {{{{500, 500, 20, 20}}}, {{{1100, 950, 30, 30}}}, {{{0, 400, 1024, 30}}}}},
+        {"third", {{{{700, 100, 8, 8}}}}},
+    };
+    return a;
+}
+
+// The stream as text, one input a line.
+std::string text(const std::vector<RandomInput>& inputs)
+{
+    std::string s;
+    for (const RandomInput& in : inputs) s += describe(in) + "\n";
+    return s;
+}
+
 TEST(RandomInput, ASeedRepeatsItsStreamAndAnotherSeedDoesNot)
 {
-    const auto a = randomInputs(7, 300, area());
-    const auto b = randomInputs(7, 300, area());
-    const auto c = randomInputs(8, 300, area());
-    ASSERT_EQ(a.size(), 300u);
-    std::string sa, sb, sc;
-    for (size_t i = 0; i < a.size(); ++i) {
-        sa += describe(a[i]) + "\n";
-        sb += describe(b[i]) + "\n";
-        sc += describe(c[i]) + "\n";
-    }
-    EXPECT_EQ(sa, sb);
-    EXPECT_NE(sa, sc);
+    ASSERT_EQ(randomInputs(7, 300, area()).size(), 300u);
+    EXPECT_EQ(text(randomInputs(7, 300, area())), text(randomInputs(7, 300, area())));
+    EXPECT_NE(text(randomInputs(7, 300, area())), text(randomInputs(8, 300, area())));
+    // With aims too.
+    EXPECT_EQ(text(randomInputs(7, 300, aimedArea(), 30)), text(randomInputs(7, 300, aimedArea(), 30)));
+    EXPECT_NE(text(randomInputs(7, 300, aimedArea(), 30)), text(randomInputs(8, 300, aimedArea(), 30)));
 }
 
 TEST(RandomInput, ButtonsStayInTheWindowAndOutOfForbiddenRects)
@@ -80,19 +95,6 @@ TEST(RandomInput, EveryKindButtonAndModifierOccurs)
             EXPECT_TRUE(seen.count("drag " + std::to_string(b) + " " + m)) << b << " " << m;
     }
     for (const char* k : {"key", "wheel up", "wheel down"}) EXPECT_TRUE(seen.count(k)) << k;
-}
-
-// Three aims; the second one's middle step lies beyond the area (a larger
-// window) and its last one is all forbidden.
-InputArea aimedArea()
-{
-    InputArea a = area();
-    a.aims = {
-        {"first", {{{{30, 30, 10, 10}}}, {{{200, 200, 5, 5}, {300, 300, 5, 5}}}}},
-        {"second", {{{{500, 500, 20, 20}}}, {{{1100, 950, 30, 30}}}, {{{0, 400, 1024, 30}}}}},
-        {"third", {{{{700, 100, 8, 8}}}}},
-    };
-    return a;
 }
 
 TEST(RandomInput, AimsComeWholeInTurnsOneInEveryStretchOfRandomInput)
@@ -153,10 +155,7 @@ TEST(RandomInput, AimsComeWholeInTurnsOneInEveryStretchOfRandomInput)
 
 TEST(RandomInput, WithoutAnAimIntervalTheAimsStayOut)
 {
-    const auto plain = randomInputs(9, 200, area());
-    const auto aimed = randomInputs(9, 200, aimedArea());
-    ASSERT_EQ(plain.size(), aimed.size());
-    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(describe(plain[i]), describe(aimed[i]));
+    EXPECT_EQ(text(randomInputs(9, 200, area())), text(randomInputs(9, 200, aimedArea())));
 }
 
 }  // namespace

@@ -13,13 +13,6 @@ constexpr const char* kImagesRead = " images OK";
 constexpr const char* kCachedRead = "rInit::entry ";
 constexpr const char* kEventName = "event::eventName <tString> = ";
 
-int occurrences(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 // The line holding position `at`.
 std::string lineAt(const std::string& text, size_t at)
 {
@@ -40,6 +33,13 @@ bool afterEnter(const std::string& out, size_t at)
 }
 
 }  // namespace
+
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
 
 RunCoverage runCoverage(const std::string& out)
 {

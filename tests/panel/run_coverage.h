@@ -17,4 +17,7 @@ struct RunCoverage {
 
 RunCoverage runCoverage(const std::string& out);
 
+// How often `what` comes in text.
+int occurrences(const std::string& text, const std::string& what);
+
 std::ostream& operator<<(std::ostream& os, const RunCoverage& c);
