@@ -1,6 +1,7 @@
 #include "robust_area.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "caption_text.h"
