@@ -28,9 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string readFile(const std::string& path)
+std::string readFile(const std::string& path, size_t from = 0)
 {
     std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -181,6 +182,7 @@ std::optional<int> ChildProcess::waitExit(double seconds)
 }
 
 std::string ChildProcess::out() const { return readFile(outPath_); }
+std::string ChildProcess::out(size_t from) const { return readFile(outPath_, from); }
 std::string ChildProcess::err() const { return readFile(errPath_); }
 
 Rgb Screenshot::at(int x, int y) const
@@ -220,11 +222,16 @@ XSession::~XSession()
 
 bool XSession::windowShown(const char* name, int w, int h)
 {
+    return windowSize(name) == std::pair{w, h};
+}
+
+std::optional<std::pair<int, int>> XSession::windowSize(const char* name)
+{
     Display* d = asDisplay(display_);
     const Window window = findNamed(d, DefaultRootWindow(d), name);
-    if (!window) return false;
     XWindowAttributes a;
-    return XGetWindowAttributes(d, window, &a) && a.width == w && a.height == h;
+    if (!window || !XGetWindowAttributes(d, window, &a)) return std::nullopt;
+    return std::pair{a.width, a.height};
 }
 
 void XSession::watchTopLevel()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wait_until.h"
@@ -49,6 +50,8 @@ public:
     // (-1 when it was ended by a signal).
     std::optional<int> waitExit(double seconds);
     std::string out() const;
+    // Standard output from byte `from` on.
+    std::string out(size_t from) const;
     std::string err() const;
     pid_t pid() const { return pid_; }
     // Peak resident memory in kB, once the process has ended.
@@ -86,6 +89,8 @@ public:
 
     // True once a mapped top-level window of that name has the size w x h.
     bool windowShown(const char* name, int w, int h);
+    // The size of that window now (none while there is no such window).
+    std::optional<std::pair<int, int>> windowSize(const char* name);
     // Top-level windows created and mapped on the server since watchTopLevel,
     // and the largest width and height any of them had, taken from the
     // server's notifications, so short-lived windows count too.

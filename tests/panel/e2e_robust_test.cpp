@@ -1,9 +1,12 @@
 // The real program on the head phantom, fed a seeded stream of a few hundred
 // random inputs: keys of its key table, clicks on its panel, dialog and
-// view, drags with every button and modifier, wheel steps. Every few dozen
+// view, drags with every button and modifier, wheel steps, and between them
+// aims (see robust_area.h) clicked with a patient hand. Every few dozen
 // inputs it must still answer; at the end Q must end it with status 0. It
 // runs with "-c 1", so the mesh colour controls are in reach too.
-// VOLMESH_ROBUST_SEED (and VOLMESH_ROBUST_INPUTS) repeat a run.
+// VOLMESH_ROBUST_SEED (and VOLMESH_ROBUST_INPUTS) repeat a run; the default
+// run must also have reached what its aims aim at (a run given through the
+// environment prints what it reached and asserts none of it).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -12,9 +15,10 @@
 #include <sstream>
 #include <thread>
 
-#include "options.h"
 #include "program_copy.h"
 #include "random_input.h"
+#include "robust_area.h"
+#include "run_coverage.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +26,7 @@ namespace {
 
 constexpr uint32_t kDefaultSeed = 1;
 constexpr int kDefaultInputs = 360;
+constexpr int kAimEvery = 30;
 constexpr int kProbeEvery = 30;
 constexpr int kPaceMs = 10;
 // A march or a load under the sanitizers on a busy machine.
@@ -30,6 +35,13 @@ constexpr double kAnswerSeconds = 240;
 // F12 has no command; its dump shows every input before it was taken.
 constexpr const char* kProbeKey = "F12";
 constexpr const char* kProbeDump = "event::key <tInt> = 12\n";
+// A button release, a special key (the wheel too) and a frame in the dump.
+constexpr const char* kReleaseDump = "event::state <tInt> = 1\n";
+constexpr const char* kSpecialKeyDump = "= EVENT_SKEYBOARD\n";
+constexpr const char* kFrameDump = "= EVENT_DISPLAY\n";
+// Where the pointer waits: inside the window in either size.
+constexpr int kRestX = kWindowW / 2;
+constexpr int kRestY = kWindowH / 2;
 
 long envNumber(const char* name, long fallback)
 {
@@ -37,11 +49,11 @@ long envNumber(const char* name, long fallback)
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-int occurrences(const std::string& text, const std::string& what)
+// True when `first` and then `then` come in text.
+bool inOrder(const std::string& text, const char* first, const char* then)
 {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
+    const size_t at = text.find(first);
+    return at != std::string::npos && text.find(then, at) != std::string::npos;
 }
 
 // The last value dumped under this key ("event::w" ...), or fallback.
@@ -66,101 +78,14 @@ std::string problems(const std::string& err)
 
 std::string tail(const std::string& text, size_t n) { return text.size() > n ? text.substr(text.size() - n) : text; }
 
-// What the run reached, from the program's standard output.
-void printCoverage(const std::string& out)
+// The events the program took, from its standard output.
+void printEventsTaken(const std::string& out)
 {
     std::cout << "taken:";
     for (const char* name : {"EVENT_KEYBOARD", "EVENT_SKEYBOARD", "EVENT_MOUSE_BUTTON", "EVENT_MOUSE_MOTION",
                              "EVENT_RESHAPE", "EVENT_DISPLAY"})
         std::cout << " " << occurrences(out, std::string("= ") + name + "\n") << " " << name;
-    std::cout << "; dialogs " << occurrences(out, "\nCurrent=") << ", series read "
-              << occurrences(out, " images OK") << ", marches " << occurrences(out, "calcStoreSize") << std::endl;
-}
-
-ScreenRect onScreen(const nv::Rect& r) { return {r.x, kWindowH - (r.y + r.h), r.w, r.h}; }
-
-void addControls(std::vector<ScreenRect>& to, const std::vector<nv::Rect>& rects)
-{
-    for (const nv::Rect& r : rects) {
-        const ScreenRect c = onScreen(r);
-        const auto same = [&](const ScreenRect& o) { return o.x == c.x && o.y == c.y && o.w == c.w && o.h == c.h; };
-        if (std::none_of(to.begin(), to.end(), same)) to.push_back(c);
-    }
-}
-
-struct Menu {
-    unsigned mask;
-    const char* button;
-    std::vector<const char*> entries;
-};
-
-// The menus and their entries; "Quit/Exit" left out.
-const std::vector<Menu>& menus()
-{
-    static const std::vector<Menu> table{
-        {MenuFile, "File", {"Open Dicom Dir"}},
-        {MenuSelected,
-         "Selected",
-         {"MoveSelected to Junk D or Del", "Move Out of Selected to Junk CTRL-S", "Move Out of Screen to Junk CTRL-D",
-          "Deselect (Esc)"}},
-        {MenuPresetOrientation,
-         "Preset Orientation",
-         {"From Up", "From Down", "From Right", "From Left", "From Face", "From Back"}},
-        {MenuPresetWL, "Preset WL", {"P.F", "Brain", "IAC", "Spine", "Bone", "Lung", "Abdomen", "Liver"}},
-        {MenuMakeMesh, "Make Mesh", {"Lung", "Bones", "Current (Enter)"}},
-    };
-    return table;
-}
-
-// Where the panel and the dialog have controls, in the states the panel
-// passes here are put in (every menu open, every row shown), and where no
-// button may go: "Quit/Exit", and the dialog's roots, whose listings are
-// the whole file system.
-InputArea inputArea(const std::string& volumeDir, const std::string& runDir)
-{
-    InputArea area;
-    area.width = kWindowW;
-    area.height = kWindowH;
-
-    optColorDebug = true;  // as the program's "-c 1"
-    ViewerCopy copy;
-    copy.load(volumeDir, 1);
-    addControls(area.targets, copy.panel.controls());
-    for (const Menu& menu : menus()) {
-        copy.v.openMenu = menu.mask;
-        addControls(area.targets, copy.panel.controls());
-        MenuRects rects;
-        rects.button = onScreen(copy.panel.widget(menu.button).r);
-        for (const char* entry : menu.entries) {
-            const WidgetImage w = copy.panel.widget(entry);
-            EXPECT_TRUE(w.found) << entry;
-            rects.entries.push_back(onScreen(w.r));
-        }
-        area.menus.push_back(rects);
-    }
-    copy.v.openMenu = MenuFile;
-    const WidgetImage quit = copy.panel.widget("Quit/Exit");
-    EXPECT_TRUE(quit.found);
-    area.forbidden.push_back(onScreen(quit.r));
-
-    copy.v.openMenu = MenuNone;
-    copy.v.showMarkers = true;
-    copy.v.markers.push_back(copy.v.markers[0]);
-    copy.v.markers.push_back(copy.v.markers[0]);
-    copy.v.showXyzSliders = copy.v.showMinMeshSizeSlider = true;
-    copy.v.showWindowSlider = copy.v.showLevelSlider = true;
-    copy.v.imageSt->knnOn = copy.v.imageSt->waveletOn = true;
-    copy.v.meshColor = true;
-    addControls(area.targets, copy.panel.controls());
-
-    DialogCopy dialog(runDir);
-    addControls(area.targets, dialog.pass.controls());
-    for (const std::string& root : dialog.dialog->listing->roots) {
-        const WidgetImage button = dialog.pass.widget(root.substr(0, 24));
-        EXPECT_TRUE(button.found) << root;
-        area.forbidden.push_back(onScreen(button.r));
-    }
-    return area;
+    std::cout << std::endl;
 }
 
 // The open-directory dialog clears the window to grey; the viewer to black.
@@ -175,8 +100,10 @@ bool dialogShown(const Screenshot& s)
 
 class RobustRun : public ProgramRun {
 protected:
-    void send(const RandomInput& in)
+    // False when the program ended or did not take an aimed click in time.
+    bool send(ChildProcess& app, const RandomInput& in)
     {
+        if (!in.aim.empty()) return sendAimed(app, in);
         for (const std::string& m : in.modifiers) session.key(m.c_str(), true);
         session.moveTo(in.x, in.y);
         switch (in.kind) {
@@ -205,6 +132,7 @@ protected:
         }
         for (auto m = in.modifiers.rbegin(); m != in.modifiers.rend(); ++m) session.key(m->c_str(), false);
         pause();
+        return true;
     }
     // A button goes down and the program has a moment to draw a frame.
     void press(int button)
@@ -215,10 +143,47 @@ protected:
     // A quick hand: the program usually draws between two inputs, not always.
     static void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPaceMs)); }
 
-    // The probe key; true once the program has dumped it (the n-th time),
-    // false when it ended or did not answer in time.
-    bool answers(ChildProcess& app, int n)
+    // A patient hand: an aim begins once the program took every input before
+    // it and drew a frame after them, and each click the window gets is
+    // taken, with a widget pass after it, before the next one comes. Clicks
+    // beyond the window (those aimed at full screen) reach nothing.
+    bool sendAimed(ChildProcess& app, const RandomInput& in)
     {
+        if (in.aimStep == 0) {
+            if (!framed(app)) return false;
+            window = session.windowSize("glutFrame").value_or(std::pair{kWindowW, kWindowH});
+        }
+        const size_t mark = app.out().size();
+        session.click(1, in.x, in.y);
+        if (!contains({0, 0, window.first, window.second}, in.x, in.y)) return true;
+        return dumpedInOrder(app, mark, kReleaseDump, kFrameDump);
+    }
+
+    // Every input taken and a frame drawn and shown after them: the probe,
+    // a key that always redraws and its frame, and the probe after that
+    // frame. Up steps one slice.
+    bool framed(ChildProcess& app)
+    {
+        session.moveTo(kRestX, kRestY);
+        if (!answers(app)) return false;
+        const size_t mark = app.out().size();
+        session.tap("Up");
+        return dumpedInOrder(app, mark, kSpecialKeyDump, kFrameDump) && answers(app);
+    }
+
+    // True once the program has dumped `first` and then `then` after byte
+    // `from` of its output; false when it ended or did not in time.
+    static bool dumpedInOrder(ChildProcess& app, size_t from, const char* first, const char* then)
+    {
+        return waitUntil([&] { return !app.running() || inOrder(app.out(from), first, then); }, kAnswerSeconds) &&
+               app.running();
+    }
+
+    // The probe key; true once the program has dumped it, false when it
+    // ended or did not answer in time.
+    bool answers(ChildProcess& app)
+    {
+        const int n = ++probes;
         session.tap(kProbeKey);
         return waitUntil([&] { return !app.running() || occurrences(app.out(), kProbeDump) >= n; },
                          kAnswerSeconds) &&
@@ -235,14 +200,17 @@ protected:
         s << "stderr:\n" << tail(app.err(), 4000) << "\nstdout:\n" << tail(app.out(), 1500);
         return s.str();
     }
+
+    int probes = 0;
+    std::pair<int, int> window{kWindowW, kWindowH};  // the program's window during an aim
 };
 
 TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
 {
+    const bool given = std::getenv("VOLMESH_ROBUST_SEED") || std::getenv("VOLMESH_ROBUST_INPUTS");
     const auto seed = static_cast<uint32_t>(envNumber("VOLMESH_ROBUST_SEED", kDefaultSeed));
     const int count = static_cast<int>(envNumber("VOLMESH_ROBUST_INPUTS", kDefaultInputs));
     SCOPED_TRACE(::testing::Message() << "VOLMESH_ROBUST_SEED=" << seed << " VOLMESH_ROBUST_INPUTS=" << count);
-    std::cout << "seed " << seed << ", " << count << " inputs" << std::endl;
 
     // Two series of the head: the panel offers a re-read of the other one.
     const std::string head = work / "head";
@@ -251,29 +219,53 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
     second.namePrefix = "small";
     dicomfx::writePhantomSeries(head, e2eHead());
     dicomfx::writePhantomSeries(head, second);
-    // The program runs sixteen folders down, beside a small series and an
-    // empty folder: the few ".." a run's dialog clicks keep it in this tree,
-    // away from the rest of the file system.
+    // The program runs sixteen folders down, beside two series of a small
+    // head and an empty folder: the few ".." a run's dialog clicks keep it
+    // in this tree, away from the rest of the file system, and a read of the
+    // tree there offers a re-read again.
     std::string runDir = work / "run";
     for (int level = 1; level <= 16; ++level) runDir += "/d" + std::to_string(level);
+    dicomfx::Phantom smallSecond = second;
+    smallSecond.namePrefix = "other";
     dicomfx::writePhantomSeries(runDir + "/small", e2eSmallHead());
+    dicomfx::writePhantomSeries(runDir + "/small", smallSecond);
     fs::create_directories(runDir + "/empty");
 
-    const std::vector<RandomInput> inputs = randomInputs(seed, count, inputArea(head, runDir));
+    const RobustArea area = robustArea(head, runDir);
+    const std::vector<RandomInput> inputs = randomInputs(seed, count, area.input, kAimEvery);
     ASSERT_FALSE(HasFailure());
+    std::cout << "seed " << seed << ", " << count << " random inputs, " << inputs.size() << " in all" << std::endl;
 
     ChildProcess app({volmeshPath(), "-in", head, "-v", "1", "-c", "1"}, runDir, {"DISPLAY=" + server.display()});
     ASSERT_TRUE(windowUp()) << report(app, inputs, 0);
-    session.moveTo(kWindowW / 2, kWindowH / 2);
-    int probes = 0;
-    ASSERT_TRUE(answers(app, ++probes)) << report(app, inputs, 0);
+    session.moveTo(kRestX, kRestY);
+    ASSERT_TRUE(answers(app)) << report(app, inputs, 0);
 
+    int sliderAims = 0, slidersShown = 0;
+    int sinceProbe = 0;
+    bool midway = false;
     for (size_t i = 0; i < inputs.size(); ++i) {
-        send(inputs[i]);
-        if ((i + 1) % kProbeEvery != 0 && i + 1 != inputs.size()) continue;
-        ASSERT_TRUE(answers(app, ++probes)) << report(app, inputs, i + 1);
+        ASSERT_TRUE(send(app, inputs[i])) << report(app, inputs, i + 1);
+        const bool aimEnds = !inputs[i].aim.empty() && (i + 1 == inputs.size() || inputs[i + 1].aimStep == 0);
+        // The pointer back in the window, for the keys that follow.
+        if (aimEnds) session.moveTo(kRestX, kRestY);
+        if (aimEnds && inputs[i].aim == "slider") {
+            ASSERT_TRUE(framed(app)) << report(app, inputs, i + 1);
+            const Screenshot shot = session.grab(kFullW, kFullH);
+            ++sliderAims;
+            slidersShown += std::any_of(area.windowAtMinimum.begin(), area.windowAtMinimum.end(),
+                                        [&](const WidgetImage& w) { return showsText(shot, w); });
+        }
+        // The probe waits for the end of an aim: its clicks may have left the pointer beyond the window.
+        const bool inAim = !inputs[i].aim.empty() && !aimEnds;
+        if ((++sinceProbe < kProbeEvery || inAim) && i + 1 != inputs.size()) continue;
+        sinceProbe = 0;
+        ASSERT_TRUE(answers(app)) << report(app, inputs, i + 1);
         ASSERT_EQ(problems(app.err()), "") << report(app, inputs, i + 1);
-        if (i + 1 == inputs.size() / 2) grab().save("e2e_robust_1_midway");
+        if (!midway && 2 * (i + 1) >= inputs.size()) {
+            grab().save("e2e_robust_1_midway");
+            midway = true;
+        }
     }
 
     // An open dialog takes every key: its "Cancel" first.
@@ -284,18 +276,32 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
         const int w = lastDumped(app.out(), "w", kWindowW), h = lastDumped(app.out(), "h", kWindowH);
         const nv::Rect cancel = DialogCopy(runDir, w, h).pass.widget("Cancel").r;
         session.click(1, cancel.x + cancel.w / 2, h - 1 - (cancel.y + cancel.h / 2));
-        ASSERT_TRUE(answers(app, ++probes)) << report(app, inputs, inputs.size());
+        ASSERT_TRUE(answers(app)) << report(app, inputs, inputs.size());
         grabUntil([](const Screenshot& s) { return !dialogShown(s); }, &ok, kAnswerSeconds);
         ASSERT_TRUE(ok) << "the dialog stayed open after Cancel";
     }
 
-    session.moveTo(kWindowW / 2, kWindowH / 2);
+    session.moveTo(kRestX, kRestY);
     session.tap("q");
     const std::optional<int> status = app.waitExit(kAnswerSeconds);
     ASSERT_TRUE(status.has_value()) << "still running after Q\n" << report(app, inputs, inputs.size());
     EXPECT_EQ(*status, 0) << report(app, inputs, inputs.size());
-    printCoverage(app.out());
     EXPECT_EQ(problems(app.err()), "") << report(app, inputs, inputs.size());
+
+    // What the run reached: the program's output, and the screen after each
+    // "slider" aim.
+    const std::string out = app.out();
+    const RunCoverage reached = runCoverage(out);
+    printEventsTaken(out);
+    std::cout << "reached: " << reached << ", window slider at its minimum after " << slidersShown << " of "
+              << sliderAims << " slider aims" << std::endl;
+    if (given) return;
+    EXPECT_GE(reached.mostMeshes, 1) << "no march made a mesh";
+    EXPECT_GE(reached.dialogs, 1) << "no dialog opened: the \"File\" menu never taken";
+    EXPECT_TRUE(reached.dialogClosed) << "no dialog closed";
+    EXPECT_GE(reached.menuMarches, 1) << "no march from the \"Make Mesh\" menu";
+    EXPECT_GE(reached.rereads, 1) << "no series read again";
+    EXPECT_GE(slidersShown, 1) << "the window slider never hit";
 }
 
 }  // namespace

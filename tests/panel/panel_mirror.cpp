@@ -1,5 +1,7 @@
 #include "panel_mirror.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -15,19 +17,24 @@ bool white(int r, int g, int b) { return r >= 250 && g >= 250 && b >= 250; }
 
 PassMirror::PassMirror(nv::UIContext& ui, std::function<void()> pass) : ui_(ui), pass_(std::move(pass)) {}
 
-WidgetImage PassMirror::widget(const std::string& text)
+WidgetImage PassMirror::locate(const std::string& text)
 {
     WidgetImage w;
-    {
-        PassPainter recorder(ui_.painter);
-        WidgetDriver driver(ui_, recorder, pass_);
-        driver.pass();
-        const PaintCall* c = driver.find(text);
-        if (!c) return w;
-        w.found = true;
-        w.r = c->r;
-        w.rt = nv::Rect{c->r.x + c->rt.x, c->r.y + c->rt.y, c->rt.w, c->rt.h};
-    }
+    PassPainter recorder(ui_.painter);
+    WidgetDriver driver(ui_, recorder, pass_);
+    driver.pass();
+    const PaintCall* c = driver.find(text);
+    if (!c) return w;
+    w.found = true;
+    w.r = c->r;
+    w.rt = nv::Rect{c->r.x + c->rt.x, c->r.y + c->rt.y, c->rt.w, c->rt.h};
+    return w;
+}
+
+WidgetImage PassMirror::widget(const std::string& text)
+{
+    WidgetImage w = locate(text);
+    if (!w.found) return w;
     // The same pass through the GL painter on black, read back.
     testWindowSize(1024, kHeight);
     glClearColor(0, 0, 0, 0);
@@ -54,25 +61,21 @@ std::pair<int, int> PassMirror::target(const std::string& text)
 
 std::vector<nv::Rect> PassMirror::controls()
 {
+    const std::vector<PaintOp> kinds{PaintOp::Button,  PaintOp::CheckButton, PaintOp::RadioButton, PaintOp::Slider,
+                                     PaintOp::ListBox, PaintOp::ComboBox,    PaintOp::LineEdit,    PaintOp::Panel};
+    return controls(kinds);
+}
+
+std::vector<nv::Rect> PassMirror::controls(PaintOp op) { return controls(std::vector<PaintOp>{op}); }
+
+std::vector<nv::Rect> PassMirror::controls(const std::vector<PaintOp>& kinds)
+{
     PassPainter recorder(ui_.painter);
     WidgetDriver driver(ui_, recorder, pass_);
     driver.pass();
     std::vector<nv::Rect> rects;
     for (const PaintCall& c : recorder.calls)
-        switch (c.op) {
-        case PaintOp::Button:
-        case PaintOp::CheckButton:
-        case PaintOp::RadioButton:
-        case PaintOp::Slider:
-        case PaintOp::ListBox:
-        case PaintOp::ComboBox:
-        case PaintOp::LineEdit:
-        case PaintOp::Panel:
-            rects.push_back(c.r);
-            break;
-        default:
-            break;
-        }
+        if (std::find(kinds.begin(), kinds.end(), c.op) != kinds.end()) rects.push_back(c.r);
     return rects;
 }
 

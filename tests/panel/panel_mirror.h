@@ -27,13 +27,20 @@ public:
 
     // Where the widget with this text is, and its text as the GL painter draws it.
     WidgetImage widget(const std::string& text);
+    // Only where it is (r, rt and found).
+    WidgetImage locate(const std::string& text);
     // Its centre in X coordinates (y from the top).
     std::pair<int, int> target(const std::string& text);
     // Every control the pass draws (buttons, checks, sliders, lists, line
     // edits), window pixels (y upward).
     std::vector<nv::Rect> controls();
+    // The controls of one kind.
+    std::vector<nv::Rect> controls(PaintOp op);
 
 private:
+    // The widgets of these kinds, in drawing order.
+    std::vector<nv::Rect> controls(const std::vector<PaintOp>& kinds);
+
     nv::UIContext& ui_;
     std::function<void()> pass_;
 };

@@ -14,17 +14,17 @@
 #include "viewer.h"
 #include "viewer_commands.h"
 
-// The viewer as the program holds it: the stores, the options' values and
-// the view state that the panel shows.
+// The viewer as the program holds it in a window of w x h: the stores, the
+// options' values and the view state that the panel shows.
 struct ViewerCopy {
-    ViewerCopy()
+    explicit ViewerCopy(int w = kWindowW, int h = kWindowH)
     {
         testGpuContext();
         v.meshSt = std::make_unique<MeshStorage>();
         v.meshSt->minMeshSize = 0;
-        v.width = kWindowW;
-        v.height = kWindowH;
-        v.ui.reshape(kWindowW, kWindowH);
+        v.width = w;
+        v.height = h;
+        v.ui.reshape(w, h);
     }
     // A dialog load of dir: a new store with the start level, series `entry`.
     void load(const std::string& dir, int entry)

@@ -162,6 +162,60 @@ RandomInput wheel(Draw& draw, const InputArea& area)
     return in;
 }
 
+// The aims in turns: each turn the first one, then the others shuffled
+// (by our own draws, like everything else here).
+class AimTurns {
+public:
+    explicit AimTurns(size_t aims) : aims_(aims) {}
+    size_t next(Draw& draw)
+    {
+        if (at_ == turn_.size()) {
+            turn_.assign(1, 0);
+            for (size_t i = 1; i < aims_; ++i) turn_.push_back(i);
+            for (size_t i = turn_.size() - 1; i > 1; --i)
+                std::swap(turn_[i], turn_[1 + static_cast<size_t>(draw.below(static_cast<int>(i)))]);
+            at_ = 0;
+        }
+        return turn_[at_++];
+    }
+
+private:
+    size_t aims_;
+    std::vector<size_t> turn_;
+    size_t at_ = 0;
+};
+
+// A point of r outside the forbidden rects; false when the draws find none.
+bool aimedPoint(Draw& draw, const InputArea& area, const ScreenRect& r, Point& p)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        p = {r.x + draw.below(std::max(r.w, 1)), r.y + draw.below(std::max(r.h, 1))};
+        if (!isForbidden(area, p.x, p.y)) return true;
+    }
+    return false;
+}
+
+// The aim's left clicks, one per step (a step whose rect is all forbidden
+// gives none).
+void appendAim(Draw& draw, const InputArea& area, const Aim& aim, std::vector<RandomInput>& out, Point& pointer)
+{
+    for (size_t i = 0; i < aim.steps.size(); ++i) {
+        const std::vector<ScreenRect>& choices = aim.steps[i].choices;
+        if (choices.empty()) continue;
+        const ScreenRect& r = choices[static_cast<size_t>(draw.below(static_cast<int>(choices.size())))];
+        Point p{};
+        if (!aimedPoint(draw, area, r, p)) continue;
+        RandomInput in;
+        in.kind = InputKind::Click;
+        in.x = in.toX = p.x;
+        in.y = in.toY = p.y;
+        in.aim = aim.name;
+        in.aimStep = static_cast<int>(i);
+        out.push_back(in);
+        if (contains({0, 0, area.width, area.height}, p.x, p.y)) pointer = p;
+    }
+}
+
 }  // namespace
 
 bool contains(const ScreenRect& r, int x, int y)
@@ -169,18 +223,30 @@ bool contains(const ScreenRect& r, int x, int y)
     return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
 }
 
-std::vector<RandomInput> randomInputs(uint32_t seed, int count, const InputArea& area)
+std::vector<RandomInput> randomInputs(uint32_t seed, int count, const InputArea& area, int aimEvery)
 {
     Draw draw(seed);
     std::vector<RandomInput> inputs;
     inputs.reserve(static_cast<size_t>(std::max(count, 0)));
     Point pointer{area.width / 2, area.height / 2};
-    while (static_cast<int>(inputs.size()) < count) {
+    const bool aiming = aimEvery > 0 && !area.aims.empty();
+    AimTurns turns(area.aims.size());
+    int made = 0;  // random inputs so far
+    int nextAim = aiming ? draw.below(aimEvery) : count;
+    while (made < count) {
+        if (made >= nextAim) {
+            appendAim(draw, area, area.aims[turns.next(draw)], inputs, pointer);
+            nextAim = (made / aimEvery + 1) * aimEvery + draw.below(aimEvery);
+            continue;
+        }
         const int kind = draw.below(100);
         if (kind < 5 && !area.menus.empty()) {
-            menuPick(draw, area, inputs);
-            inputs.resize(std::min(inputs.size(), static_cast<size_t>(count)));
-            pointer = {inputs.back().x, inputs.back().y};
+            std::vector<RandomInput> pick;
+            menuPick(draw, area, pick);
+            pick.resize(std::min(pick.size(), static_cast<size_t>(count - made)));
+            made += static_cast<int>(pick.size());
+            pointer = {pick.back().x, pick.back().y};
+            inputs.insert(inputs.end(), pick.begin(), pick.end());
             continue;
         }
         RandomInput in;
@@ -199,6 +265,7 @@ std::vector<RandomInput> randomInputs(uint32_t seed, int count, const InputArea&
         }
         pointer = {in.kind == InputKind::Drag ? in.toX : in.x, in.kind == InputKind::Drag ? in.toY : in.y};
         inputs.push_back(std::move(in));
+        ++made;
     }
     return inputs;
 }
@@ -224,5 +291,6 @@ std::string describe(const RandomInput& in)
     s << " (" << in.x << "," << in.y << ")";
     if (in.kind == InputKind::Drag) s << "->(" << in.toX << "," << in.toY << ")";
     if (in.kind == InputKind::Drag || in.kind == InputKind::Wheel) s << " in " << in.steps;
+    if (!in.aim.empty()) s << " aim " << in.aim << " " << in.aimStep;
     return s.str();
 }

@@ -1,0 +1,73 @@
+#include "run_coverage.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kMarch = " fThesh\n";
+constexpr const char* kMeshCount = " root[\"meshes\"].rNsa().size()\n";
+constexpr const char* kDialog = "\nCurrent=";
+constexpr const char* kRead = " dicomRead\n";
+constexpr const char* kImagesRead = " images OK";
+constexpr const char* kCachedRead = "rInit::entry ";
+constexpr const char* kEventName = "event::eventName <tString> = ";
+
+// The line holding position `at`.
+std::string lineAt(const std::string& text, size_t at)
+{
+    const size_t begin = text.rfind('\n', at);
+    const size_t first = begin == std::string::npos ? 0 : begin + 1;
+    return text.substr(first, text.find('\n', at) - first);
+}
+
+// True when the last event record dumped before `at` is the Enter key.
+bool afterEnter(const std::string& out, size_t at)
+{
+    const size_t name = out.rfind(kEventName, at);
+    if (name == std::string::npos) return false;
+    const size_t end = out.find("\n\n", name);
+    const std::string record = out.substr(name, end == std::string::npos ? std::string::npos : end - name);
+    return lineAt(record, 0) == std::string(kEventName) + "EVENT_KEYBOARD" &&
+           record.find("\nevent::key <tInt> = 13\n") != std::string::npos;
+}
+
+}  // namespace
+
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+RunCoverage runCoverage(const std::string& out)
+{
+    RunCoverage c;
+    for (size_t at = out.find(kMarch); at != std::string::npos; at = out.find(kMarch, at + 1)) {
+        ++c.marches;
+        if (!afterEnter(out, at)) ++c.menuMarches;
+    }
+    for (size_t at = out.find(kMeshCount); at != std::string::npos; at = out.find(kMeshCount, at + 1))
+        c.mostMeshes = std::max(c.mostMeshes, std::atoi(lineAt(out, at).c_str()));
+
+    c.dialogs = occurrences(out, kDialog);
+    const size_t opened = out.find(kDialog);
+    c.dialogClosed = opened != std::string::npos &&
+                     (out.find(kMarch, opened) != std::string::npos || out.find(kRead, opened) != std::string::npos);
+
+    c.seriesReads = occurrences(out, kImagesRead);
+    for (size_t at = out.find(kCachedRead); at != std::string::npos; at = out.find(kCachedRead, at + 1)) {
+        const size_t read = out.find(kRead, at);
+        if (read == std::string::npos) break;
+        if (out.find(kImagesRead, read) < out.find(kRead, read + 1)) ++c.rereads;
+    }
+    return c;
+}
+
+std::ostream& operator<<(std::ostream& os, const RunCoverage& c)
+{
+    return os << "marches " << c.marches << " (" << c.menuMarches << " from the panel), most meshes " << c.mostMeshes
+              << ", dialogs " << c.dialogs << (c.dialogClosed ? " (closed)" : " (never closed)") << ", series read "
+              << c.seriesReads << ", re-read " << c.rereads;
+}
