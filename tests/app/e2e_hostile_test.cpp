@@ -81,6 +81,26 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
     }
 }
 
+// Ten 8192 x 8192 slices that hold 512 KiB of samples each: the first one
+// ends the read, before any slice is sent.
+TEST_F(HostileInput, ASeriesOfUnderfilledSlicesEndsTheReadInBoundedMemory)
+{
+    const std::string dir = work / "underfilled";
+    dicomfx::Phantom p;
+    p.rows = p.cols = 64;
+    dicomfx::writeUnderfilledSeries(dir, p);
+    for (const ProgramOptions& run : {kRuns[0], kRuns[1], kRuns[3]}) {
+        SCOPED_TRACE(run.name);
+        const std::string file = work / "series.vms";
+        auto app = startWith(run, dir, file);
+        ASSERT_TRUE(windowUp()) << app->err();
+        quit(*app);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_NE(app->out().find("image->getStatus() != EIS_Normal"), std::string::npos);
+        EXPECT_LT(app->peakKb(), kPeakKb);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, HostileInput, ::testing::Range<size_t>(0, dicomfx::hostileFiles().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              std::string name = dicomfx::hostileFiles()[info.param].name;

@@ -1,6 +1,8 @@
 // Writes seeds for fuzz_dicom_read into DIR: small phantom series written with
 // DCMTK in every layout and codec the reader takes, two slices per seed in the
-// target's input format.
+// target's input format; then each legal but unusual file (frames over several
+// fragments, multi-frame, blank JPEG-LS, extra segments) and each hostile file
+// alone.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "dicom_fixtures.h"
 #include "dicom_hostile.h"
 #include "dicom_input_files.h"
+#include "dicom_unusual.h"
 
 namespace {
 struct Seed {
@@ -55,6 +58,21 @@ int main(int argc, char** argv)
             files.push_back(readFile(path));
         writeFile(out + "/" + s.name, joinDicomInput(0, files));
         writeFile(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
+    }
+    dicomfx::TempDir dir;
+    const std::string path = dir / "file.dcm";
+    int n = 0;
+    for (const dicomfx::UnusualFile& u : dicomfx::unusualFiles()) {
+        if (u.large) continue;
+        u.write(path);
+        writeFile(out + "/unusual_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
+    }
+    n = 0;
+    dicomfx::Phantom small;
+    small.rows = small.cols = 16;
+    for (const dicomfx::HostileFile& h : dicomfx::hostileFiles()) {
+        h.write(path, small, 0);
+        writeFile(out + "/hostile_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
     }
     return 0;
 }

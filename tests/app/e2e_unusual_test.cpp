@@ -1,0 +1,92 @@
+// Legal but unusual DICOM files given to the real program: "-in DIR -out FILE",
+// with the strict checks and without, writes the series file, whose first
+// slice holds DCMTK's own samples of the first file's frame 0, in bounded
+// memory.
+#include <cctype>
+#include <filesystem>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "dicom_reference.h"
+#include "dicom_unusual.h"
+#include "e2e_fixture.h"
+#include "gpu_test_window.h"
+#include "image_storage.h"
+
+namespace {
+constexpr long kPeakKb = 600L * 1024;
+
+// The grey kinds: the program reads no colour images.
+std::vector<dicomfx::UnusualFile> greyFiles()
+{
+    std::vector<dicomfx::UnusualFile> grey;
+    for (dicomfx::UnusualFile& u : dicomfx::unusualFiles())
+        if (u.grey) grey.push_back(std::move(u));
+    return grey;
+}
+
+bool square(const std::string& path)
+{
+    DcmFileFormat file;
+    Uint16 rows = 0, cols = 0;
+    return file.loadFile(path.c_str()).good() && file.getDataset()->findAndGetUint16(DCM_Rows, rows).good() &&
+           file.getDataset()->findAndGetUint16(DCM_Columns, cols).good() && rows == cols;
+}
+
+std::vector<uint16_t> firstSlice(const std::string& seriesFile)
+{
+    testGpuContext();
+    ImageStorage image;
+    image.readDump(seriesFile.c_str());
+    if (image.sliceCount() != 2) return {};
+    const cArray& a = image.images[0]["data"].rCa();
+    const uint16_t* p = a.ptr<uint16_t>();
+    return std::vector<uint16_t>(p, p + size_t(a.width) * size_t(a.height));
+}
+
+class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {};
+
+// A series of two: the file and a second name for it (a one-slice series is
+// dropped by the strict checks).
+TEST_P(UnusualInput, TheSeriesFileIsWritten)
+{
+    const dicomfx::UnusualFile kind = greyFiles()[GetParam()];
+    const std::string dir = work / "series";
+    std::filesystem::create_directories(dir);
+    kind.write(dir + "/a.dcm");
+    std::filesystem::create_hard_link(dir + "/a.dcm", dir + "/b.dcm");
+    const std::vector<uint16_t> reference = dicomfx::dcmtkFrame0(dir + "/a.dcm", true);
+    ASSERT_FALSE(reference.empty());
+
+    for (const bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict" : "-r 0");
+        const std::string file = work / "series.vms";
+        std::filesystem::remove(file);
+        std::vector<std::string> args{"-in", dir, "-out", file};
+        if (!strict) args.insert(args.end(), {"-r", "0"});
+        auto app = start(args);
+        // The strict checks take square slices only.
+        if (strict && !square(dir + "/a.dcm")) {
+            ASSERT_TRUE(windowUp()) << app->err();
+            quit(*app);
+            EXPECT_FALSE(std::filesystem::exists(file));
+        } else {
+            EXPECT_EQ(app->waitExit(kStartSeconds), std::optional<int>(0)) << app->err();
+            EXPECT_TRUE(firstSlice(file) == reference);
+        }
+        EXPECT_EQ(app->out().find("image->getStatus() != EIS_Normal"), std::string::npos);
+        EXPECT_GT(app->peakKb(), 0);
+        EXPECT_LT(app->peakKb(), kPeakKb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusualInput, ::testing::Range<size_t>(0, greyFiles().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name = greyFiles()[info.param].name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
