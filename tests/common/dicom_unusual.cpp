@@ -327,4 +327,15 @@ std::vector<UnusualFile> unusualFiles()
     };
 }
 
+void forEachSmallUnusualFile(const std::function<void(const UnusualFile&, const std::string& path)>& use)
+{
+    for (const UnusualFile& u : unusualFiles()) {
+        if (u.large) continue;
+        TempDir dir;
+        const std::string path = dir / "unusual.dcm";
+        u.write(path);
+        use(u, path);
+    }
+}
+
 }  // namespace dicomfx

@@ -66,4 +66,8 @@ struct UnusualFile {
 };
 std::vector<UnusualFile> unusualFiles();
 
+// Writes each file of the table that is not large, as "unusual.dcm" alone in
+// a scratch directory, and hands it on while it exists.
+void forEachSmallUnusualFile(const std::function<void(const UnusualFile&, const std::string& path)>& use);
+
 }  // namespace dicomfx

@@ -4,6 +4,7 @@
 // misreads (it hangs, crashes, throws, or decodes samples the file does not
 // hold), and those are what the check is for. Legal but unusual files are
 // read by both routes with the samples of DCMTK's own decode of frame 0.
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -251,40 +252,30 @@ std::vector<uint16_t> readerSamples(const std::string& dir)
 }
 }  // namespace
 
-// Grey files: the reader, the direct route (where it takes the file) and the
-// DicomImage route give DCMTK's own samples of frame 0. Colour files pass the
-// check and decode in DCMTK, and the reader leaves them, as it reads grey only.
+// Each passes the check. Grey files: the reader, the direct route (where it
+// takes the file) and the DicomImage route give DCMTK's own samples of frame
+// 0. Colour files (which DCMTK decodes too) the reader leaves: it reads grey
+// images only.
 TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
 {
-    for (const UnusualFile& u : unusualFiles()) {
-        if (u.large) continue;
+    forEachSmallUnusualFile([](const UnusualFile& u, const std::string& path) {
         SCOPED_TRACE(u.name);
-        TempDir dir;
-        const std::string path = dir / "unusual.dcm";
-        u.write(path);
         DcmFileFormat header;
         ASSERT_TRUE(loadSliceHeader(path, header));
         EXPECT_TRUE(soundPixelData(*header.getDataset()));
         if (!u.grey) {
-            EXPECT_TRUE(dcmtkDecodesFrame0(path));
             EXPECT_FALSE(decodeSlice(path)->ok);
-            continue;
+            return;
         }
         const std::vector<uint16_t> reference = dcmtkFrame0(path);
         ASSERT_FALSE(reference.empty());
-        if (u.expected) {
-            const std::vector<uint16_t> expected = u.expected();
-            if (!expected.empty()) {
-                EXPECT_TRUE(reference == expected);
-            }
-        }
-        EXPECT_TRUE(readerSamples(dir.path()) == reference);
+        EXPECT_TRUE(readerSamples(std::filesystem::path(path).parent_path()) == reference);
         EXPECT_TRUE(samplesOf(*decodeSliceWithDicomImage(path)) == reference);
         DecodedSlice direct;
         if (decodeSliceDirect(path, direct)) {
             EXPECT_TRUE(samplesOf(direct) == reference);
         }
-    }
+    });
 }
 
 // 520 frames of 512 x 512 (272 MB): the first is read, and only it.

@@ -55,16 +55,12 @@ std::vector<size_t> fragmentsStartingWith(const PixelSequence& seq, const std::s
 
 TEST(UnusualFixtures, DcmtkDecodesFrame0OfEach)
 {
-    for (const UnusualFile& u : unusualFiles()) {
-        if (u.large) continue;
+    forEachSmallUnusualFile([](const UnusualFile& u, const std::string& path) {
         SCOPED_TRACE(u.name);
-        TempDir dir;
-        const std::string path = dir / "unusual.dcm";
-        u.write(path);
         if (!u.grey) {
             EXPECT_TRUE(dcmtkDecodesFrame0(path));
             EXPECT_TRUE(dcmtkFrame0(path).empty());
-            continue;
+            return;
         }
         EXPECT_TRUE(dicomImageReads(path));
         const std::vector<uint16_t> frame = dcmtkFrame0(path);
@@ -73,7 +69,7 @@ TEST(UnusualFixtures, DcmtkDecodesFrame0OfEach)
         if (!expected.empty()) {
             EXPECT_TRUE(frame == expected);
         }
-    }
+    });
 }
 
 // The extra segments and fill bytes change nothing of the decoded samples.
