@@ -20,8 +20,10 @@ struct JpegSegment {
 // before a marker) are stepped over. Stops early at a byte that is no marker.
 std::vector<JpegSegment> headerSegments(const std::string& stream);
 
-// The first segment with the marker, or nullptr.
+// The first segment with the marker, or nullptr; it points into `segments`,
+// which therefore must outlive it.
 const JpegSegment* findSegment(const std::vector<JpegSegment>& segments, uint8_t marker);
+const JpegSegment* findSegment(std::vector<JpegSegment>&& segments, uint8_t marker) = delete;
 
 // The marker segment `marker` with the given payload, its length field filled.
 std::string markerSegment(uint8_t marker, const std::string& payload);

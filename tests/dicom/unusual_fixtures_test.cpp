@@ -187,9 +187,11 @@ TEST(UnusualFixtures, ExtraSegmentsBeforeTheFrameHeader)
         const std::vector<uint8_t> m = markers(stream);
         ASSERT_GE(m.size(), 5u);
         EXPECT_EQ(std::vector<uint8_t>(m.begin(), m.begin() + 4), (std::vector<uint8_t>{0xD8, 0xE1, 0xFE, 0xDD}));
-        const JpegSegment* dri = findSegment(headerSegments(stream), 0xDD);
+        const std::vector<JpegSegment> header = headerSegments(stream);
+        const JpegSegment* dri = findSegment(header, 0xDD);
+        ASSERT_TRUE(dri);
         EXPECT_EQ(stream.substr(dri->at + 2, 4), std::string("\x00\x04\x00\x00", 4));
-        EXPECT_TRUE(findSegment(headerSegments(stream), codec == Codec::JpegBaseline ? 0xC0 : 0xC3));
+        EXPECT_TRUE(findSegment(header, codec == Codec::JpegBaseline ? 0xC0 : 0xC3));
 
         writeJpegWithFillBytes(dir / "fill.dcm", codec);
         const std::string filled = joined(readPixelSequence(dir / "fill.dcm").fragments);
@@ -209,7 +211,9 @@ TEST(UnusualFixtures, PresetCodingParametersBeforeTheScan)
     ASSERT_GE(m.size(), 4u);
     EXPECT_EQ(m[m.size() - 2], 0xF8);
     EXPECT_EQ(m.back(), 0xDA);
-    const JpegSegment* lse = findSegment(headerSegments(stream), 0xF8);
+    const std::vector<JpegSegment> header = headerSegments(stream);
+    const JpegSegment* lse = findSegment(header, 0xF8);
+    ASSERT_TRUE(lse);
     // Length 13, parameters of type 1: MAXVAL 4095, T1 18, T2 67, T3 276, RESET 64.
     EXPECT_EQ(stream.substr(lse->at + 2, 13), std::string("\x00\x0D\x01\x0F\xFF\x00\x12\x00\x43\x01\x14\x00\x40", 13));
 }
