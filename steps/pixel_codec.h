@@ -25,14 +25,15 @@ bool allowedFrameMarker(E_TransferSyntax syntax, uint8_t marker);
 struct FrameShape {
     uint64_t rows = 0;
     uint64_t cols = 0;
-    uint64_t samples = 0;  // per pixel
+    uint64_t samples = 0;      // per pixel
     uint64_t sampleBytes = 0;  // per sample, decoded
-    uint64_t bytes = 0;    // decoded: rows x cols x samples x bytes per sample
-    uint64_t stored = 0;   // uncompressed, at the allocated bits per sample
+    uint64_t bytes = 0;        // decoded: rows x cols x samples x bytes per sample
+    uint64_t stored = 0;       // uncompressed, at the allocated bits per sample
 };
 
 // False when `encoded` bytes of this codec cannot hold the frame even at the
-// codec's best: uncompressed data holds every stored bit, RLE at most 64 bytes from 2, lossless JPEG at least one bit
-// per sample, DCT-based JPEG at least one bit per 8 x 8 block of its largest
-// component, JPEG-LS at least one bit per line.
+// codec's best: uncompressed data holds every stored bit, RLE gives at most 64
+// bytes from 2, lossless JPEG spends at least one bit per sample, DCT-based
+// JPEG one bit per 8 x 8 block of its largest component, JPEG-LS one bit per
+// line.
 bool encodedCanHoldFrame(PixelCodec codec, const FrameShape& frame, uint64_t encoded);

@@ -63,7 +63,7 @@ bool samplesPerPixel(const ModuleElements& e, Uint16& samples)
 }
 
 // The first frame's shape and the number of frames; false when the header
-// describes no such image or all its frames would not fit in 64 bits.
+// describes no such image.
 bool readFrameShape(const ModuleElements& e, FrameShape& f, uint64_t& frames)
 {
     Uint16 samples = 0, rows = 0, cols = 0, allocated = 0;
@@ -76,20 +76,20 @@ bool readFrameShape(const ModuleElements& e, FrameShape& f, uint64_t& frames)
     f.cols = cols;
     f.samples = samples;
     f.sampleBytes = (allocated + 7u) / 8u;
-    // One frame stays below 2^39 bits; all of them may not fit.
+    // One frame stays below 2^39 bits; all of them may not fit in 64.
     const uint64_t values = f.rows * f.cols * f.samples;
     f.bytes = values * f.sampleBytes;
     f.stored = (values * allocated + 7) / 8;
-    uint64_t all = 0;
-    return !__builtin_mul_overflow(f.bytes, frames, &all);
+    return true;
 }
 
 // An uncompressed value holds every frame it declares (it may be longer:
-// padding).
+// padding); frames whose size does not fit in 64 bits no value holds.
 bool holdsEveryFrame(const FrameShape& f, uint64_t frames, uint64_t length)
 {
-    uint64_t stored = 0;
-    return !__builtin_mul_overflow(f.stored, frames, &stored) && stored <= length;
+    FrameShape all = f;
+    return !__builtin_mul_overflow(f.stored, frames, &all.stored) &&
+           encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
 }
 
 // The first frame of a compressed stream: its framing, and its size against

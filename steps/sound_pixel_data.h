@@ -11,10 +11,11 @@ class DcmDataset;
 constexpr uint64_t kMaxFrameBytes = uint64_t(256) << 20;
 
 // False for a header that cannot describe an image this program reads (other
-// than 1 or 3 samples per pixel, no size, 1 to 32 allocated bits, a size that
-// does not fit in 64 bits, a first frame beyond kMaxFrameBytes), for a first
-// frame that its data cannot hold even at its codec's best (uncompressed: every
-// stored byte), for compressed data that no decoder here reads, and for
+// than 1 or 3 samples per pixel, no size, other than 1 to 32 allocated bits, a
+// first frame beyond kMaxFrameBytes), for uncompressed data whose value does
+// not hold every frame declared (also when their size would not fit in 64
+// bits), for a compressed first frame that its data cannot hold even at its
+// codec's best, for compressed data that no decoder here reads, and for
 // compressed data whose framing the decoders would misread: an RLE frame
 // header that does not fit its fragment, a JPEG stream whose marker segments
 // do not lead to a frame header of its process and a scan.

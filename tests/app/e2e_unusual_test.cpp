@@ -5,9 +5,6 @@
 #include <cctype>
 #include <filesystem>
 
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-
 #include "dicom_reference.h"
 #include "dicom_unusual.h"
 #include "e2e_fixture.h"
@@ -24,14 +21,6 @@ std::vector<dicomfx::UnusualFile> greyFiles()
     for (dicomfx::UnusualFile& u : dicomfx::unusualFiles())
         if (u.grey) grey.push_back(std::move(u));
     return grey;
-}
-
-bool square(const std::string& path)
-{
-    DcmFileFormat file;
-    Uint16 rows = 0, cols = 0;
-    return file.loadFile(path.c_str()).good() && file.getDataset()->findAndGetUint16(DCM_Rows, rows).good() &&
-           file.getDataset()->findAndGetUint16(DCM_Columns, cols).good() && rows == cols;
 }
 
 std::vector<uint16_t> firstSlice(const std::string& seriesFile)
@@ -58,6 +47,8 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
     std::filesystem::create_hard_link(dir + "/a.dcm", dir + "/b.dcm");
     const std::vector<uint16_t> reference = dicomfx::dcmtkFrame0(dir + "/a.dcm", true);
     ASSERT_FALSE(reference.empty());
+    const dicomfx::ImageHeader header = dicomfx::imageHeaderOf(dir + "/a.dcm");
+    const bool square = header.rows == header.cols;
 
     for (const bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict" : "-r 0");
@@ -67,7 +58,7 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
         if (!strict) args.insert(args.end(), {"-r", "0"});
         auto app = start(args);
         // The strict checks take square slices only.
-        if (strict && !square(dir + "/a.dcm")) {
+        if (strict && !square) {
             ASSERT_TRUE(windowUp()) << app->err();
             quit(*app);
             EXPECT_FALSE(std::filesystem::exists(file));

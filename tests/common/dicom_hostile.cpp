@@ -10,18 +10,6 @@
 #include "jpeg_segments.h"
 
 namespace dicomfx {
-uint32_t le32(const std::string& b, size_t at)
-{
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(k)]);
-    return v;
-}
-
-void putLe32(std::string& b, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k) b[at + static_cast<size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
 namespace {
 std::string element16(uint16_t group, uint16_t elem, const char* vr, const std::string& value)
 {

@@ -61,8 +61,4 @@ struct Span {
 };
 Span firstFragment(const std::string& bytes);
 
-// A little-endian 32-bit number at `at` of the bytes, read and written.
-uint32_t le32(const std::string& bytes, size_t at);
-void putLe32(std::string& bytes, size_t at, uint32_t value);
-
 }  // namespace dicomfx

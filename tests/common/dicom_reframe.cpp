@@ -8,6 +8,8 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 
+#include "file_bytes.h"
+
 namespace dicomfx {
 namespace {
 std::string itemBytes(DcmPixelItem& item)
@@ -24,12 +26,15 @@ DcmPixelItem* newItem(const std::string& bytes)
     return item;
 }
 
-std::string le32Bytes(Uint32 v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-            static_cast<char>(v >> 24)};
-}
 }  // namespace
+
+DcmPixelSequence* newPixelSequence(const std::string& offsetTable, const Fragments& fragments)
+{
+    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
+    sequence->insert(newItem(offsetTable));
+    for (const std::string& fragment : fragments) sequence->insert(newItem(fragment));
+    return sequence;
+}
 
 DcmPixelData* pixelDataOf(DcmDataset& ds)
 {
@@ -92,22 +97,18 @@ Fragments fragmentsOfSize(const std::string& stream, size_t size)
 void putFrames(DcmDataset& ds, E_TransferSyntax xfer, const std::vector<Fragments>& frames, bool offsetTable)
 {
     std::string table;
-    Uint32 offset = 0;
-    auto* sequence = new DcmPixelSequence(DcmTag(DCM_PixelData, EVR_OB));
-    sequence->insert(newItem(""));
+    Fragments all;
+    uint32_t offset = 0;
     for (const Fragments& frame : frames) {
-        table += le32Bytes(offset);
+        table.resize(table.size() + 4);
+        putLe32(table, table.size() - 4, offset);
         for (const std::string& fragment : frame) {
             if (fragment.size() % 2) throw std::runtime_error("fragment of odd length");
-            sequence->insert(newItem(fragment));
-            offset += Uint32(fragment.size() + 8);  // item tag and length, then the bytes
+            all.push_back(fragment);
+            offset += uint32_t(fragment.size() + 8);  // item tag and length, then the bytes
         }
     }
-    if (offsetTable) {
-        DcmPixelItem* first = nullptr;
-        sequence->getItem(first, 0);
-        first->putUint8Array(reinterpret_cast<const Uint8*>(table.data()), Uint32(table.size()));
-    }
+    DcmPixelSequence* sequence = newPixelSequence(offsetTable ? table : std::string(), all);
     DcmPixelData* pixels = pixelDataOf(ds);
     if (!pixels) {
         pixels = new DcmPixelData(DcmTag(DCM_PixelData, EVR_OB));

@@ -11,6 +11,7 @@
 
 class DcmDataset;
 class DcmPixelData;
+class DcmPixelSequence;
 
 namespace dicomfx {
 
@@ -37,6 +38,10 @@ std::string evenLength(std::string stream);
 Fragments cutStream(const std::string& stream, const std::vector<size_t>& cuts);
 // The stream in fragments of `size` bytes (even), the last one the rest.
 Fragments fragmentsOfSize(const std::string& stream, size_t size);
+
+// A new pixel sequence of these items: the offset table as given (right or
+// not), then the fragments.
+DcmPixelSequence* newPixelSequence(const std::string& offsetTable, const Fragments& fragments);
 
 // Replaces the dataset's pixel data by the frames encoded in xfer, behind a
 // basic offset table with each frame's offset or an empty one; sets

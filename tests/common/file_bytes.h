@@ -1,6 +1,7 @@
-// A file's bytes read and written whole.
+// A file's bytes read and written whole, and little-endian words in them.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,4 +15,17 @@ inline std::string readFile(const std::string& path)
 inline void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A little-endian 32-bit number at `at` of the bytes, read and written.
+inline uint32_t le32(const std::string& b, size_t at)
+{
+    uint32_t v = 0;
+    for (size_t k = 4; k-- > 0;) v = (v << 8) | static_cast<uint8_t>(b[at + k]);
+    return v;
+}
+
+inline void putLe32(std::string& b, size_t at, uint32_t v)
+{
+    for (size_t k = 0; k < 4; ++k) b[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
 }

@@ -241,11 +241,10 @@ TEST(PixelDataGate, WithoutTheCheckDcmtkMisreadsTheMarkedFiles)
 }
 
 namespace {
-std::vector<uint16_t> samplesOf(const DecodedSlice& s)
+std::vector<uint16_t> samplesOf(const cArray& a)
 {
-    if (!s.ok) return {};
-    const uint16_t* p = s.data.ptr<uint16_t>();
-    return std::vector<uint16_t>(p, p + size_t(s.width) * size_t(s.height));
+    const uint16_t* p = a.ptr<uint16_t>();
+    return p ? std::vector<uint16_t>(p, p + size_t(a.width) * size_t(a.height)) : std::vector<uint16_t>();
 }
 
 // The samples the reader sends for a directory of this one file, strict
@@ -254,9 +253,7 @@ std::vector<uint16_t> readerSamples(const std::string& dir)
 {
     ReadRun run(request(dir, 0));
     if (!run.error.empty() || run.sink.events.size() != 3) return {};
-    const cArray& a = run.sink.events[1]["data"].rCa();
-    const uint16_t* p = a.ptr<uint16_t>();
-    return std::vector<uint16_t>(p, p + size_t(a.width) * size_t(a.height));
+    return samplesOf(run.sink.events[1]["data"].rCa());
 }
 }  // namespace
 
@@ -278,10 +275,10 @@ TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
         const std::vector<uint16_t> reference = dcmtkFrame0(path);
         ASSERT_FALSE(reference.empty());
         EXPECT_TRUE(readerSamples(std::filesystem::path(path).parent_path()) == reference);
-        EXPECT_TRUE(samplesOf(*decodeSliceWithDicomImage(path)) == reference);
+        EXPECT_TRUE(samplesOf(decodeSliceWithDicomImage(path)->data) == reference);
         DecodedSlice direct;
         if (decodeSliceDirect(path, direct)) {
-            EXPECT_TRUE(samplesOf(direct) == reference);
+            EXPECT_TRUE(samplesOf(direct.data) == reference);
         }
     });
 }

@@ -8,45 +8,46 @@
 
 #include <gtest/gtest.h>
 
-#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
 
+#include "dicom_reframe.h"
+#include "file_bytes.h"
 #include "first_frame_fragments.h"
 #include "jpeg_frame_header.h"
+#include "jpeg_segments.h"
 #include "pixel_codec.h"
 
+using dicomfx::Fragments;
+using dicomfx::markerSegment;
+using dicomfx::newPixelSequence;
+
 namespace {
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b)
+std::string bytes(std::initializer_list<int> values)
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A marker segment: FF, marker, length, body.
-Bytes segment(uint8_t marker, const Bytes& body)
-{
-    const size_t length = body.size() + 2;
-    return Bytes{0xFF, marker, uint8_t(length >> 8), uint8_t(length & 0xFF)} + body;
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
 }
 
 // SOI, a fill byte, APP0, COM, DRI, a lossless frame header (16 bits,
 // 24 rows, 23 columns, one component), DHT, the scan header and scan bytes.
-Bytes losslessStream()
+std::string losslessStream()
 {
-    return Bytes{0xFF, 0xD8, 0xFF} + segment(0xE0, Bytes(12, 'a')) + segment(0xFE, {'n', 'o', 't', 'e'}) +
-           segment(0xDD, {0, 0}) + segment(0xC3, {16, 0, 24, 0, 23, 1, 1, 0x11, 0}) +
-           segment(0xC4, Bytes(20, 1)) + segment(0xDA, {1, 1, 0, 1, 0, 0}) + Bytes{0x12, 0x34, 0xFF, 0xD9};
+    return bytes({0xFF, 0xD8, 0xFF}) + markerSegment(0xE0, std::string(12, 'a')) + markerSegment(0xFE, "note") +
+           markerSegment(0xDD, bytes({0, 0})) + markerSegment(0xC3, bytes({16, 0, 24, 0, 23, 1, 1, 0x11, 0})) +
+           markerSegment(0xC4, std::string(20, '\x01')) + markerSegment(0xDA, bytes({1, 1, 0, 1, 0, 0})) +
+           bytes({0x12, 0x34, 0xFF, 0xD9});
 }
+
+ByteSpan spanOf(const std::string& s) { return ByteSpan{reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::string bytesOf(const ByteSpan& s) { return std::string(reinterpret_cast<const char*>(s.data), s.size); }
 
 constexpr size_t kSofAt = 3 + 16 + 8 + 6;
 
-bool walk(const std::vector<Bytes>& pieces, JpegFrameHeader& h)
+bool walk(const Fragments& pieces, JpegFrameHeader& h)
 {
     std::vector<ByteSpan> spans;
-    for (const Bytes& p : pieces) spans.push_back(ByteSpan{p.data(), p.size()});
+    for (const std::string& p : pieces) spans.push_back(spanOf(p));
     return readJpegFrameHeader(spans.data(), spans.size(), h);
 }
 
@@ -63,32 +64,32 @@ void expectLosslessHeader(const JpegFrameHeader& h)
 
 TEST(JpegMarkerWalk, AStreamCutAnywhereGivesTheSameFrameHeader)
 {
-    const Bytes s = losslessStream();
+    const std::string s = losslessStream();
     JpegFrameHeader h;
     ASSERT_TRUE(walk({s}, h));
     expectLosslessHeader(h);
     for (size_t cut = 1; cut < s.size(); ++cut) {
         SCOPED_TRACE(cut);
         JpegFrameHeader two;
-        ASSERT_TRUE(walk({Bytes(s.begin(), s.begin() + long(cut)), Bytes{}, Bytes(s.begin() + long(cut), s.end())}, two));
+        ASSERT_TRUE(walk({s.substr(0, cut), "", s.substr(cut)}, two));
         expectLosslessHeader(two);
     }
-    std::vector<Bytes> bytes;
-    for (uint8_t b : s) bytes.push_back({b});
-    JpegFrameHeader single;
-    ASSERT_TRUE(walk(bytes, single));
-    expectLosslessHeader(single);
+    Fragments single;
+    for (char b : s) single.push_back(std::string(1, b));
+    JpegFrameHeader h1;
+    ASSERT_TRUE(walk(single, h1));
+    expectLosslessHeader(h1);
 }
 
 TEST(JpegMarkerWalk, TheScanHeaderMustBeReachedInsideThePieces)
 {
-    const Bytes s = losslessStream();
+    const std::string s = losslessStream();
     const size_t sos = s.size() - 4 - 10;  // the scan header segment's start
     JpegFrameHeader h;
     // The pieces end inside the scan header, or before it.
-    EXPECT_FALSE(walk({Bytes(s.begin(), s.begin() + long(sos + 6)), Bytes{}}, h));
-    EXPECT_FALSE(walk({Bytes(s.begin(), s.begin() + long(sos))}, h));
-    EXPECT_TRUE(walk({Bytes(s.begin(), s.begin() + long(sos + 5)), Bytes(s.begin() + long(sos + 5), s.begin() + long(sos + 10))}, h));
+    EXPECT_FALSE(walk({s.substr(0, sos + 6), ""}, h));
+    EXPECT_FALSE(walk({s.substr(0, sos)}, h));
+    EXPECT_TRUE(walk({s.substr(0, sos + 5), s.substr(sos + 5, 5)}, h));
 }
 
 TEST(CodecBounds, EachCodecHoldsItsBestCaseAndNoMore)
@@ -124,40 +125,24 @@ TEST(CodecBounds, EachCodecHoldsItsBestCaseAndNoMore)
 }
 
 namespace {
-// A pixel sequence: the offset table, then the fragments.
-std::unique_ptr<DcmPixelSequence> sequence(const Bytes& table, const std::vector<Bytes>& fragments)
+// An offset table of these entries.
+std::string table(std::initializer_list<uint32_t> entries)
 {
-    auto seq = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelSequenceTag));
-    for (const Bytes* b = &table; b; b = nullptr) {
-        auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-        item->putUint8Array(b->data(), static_cast<unsigned long>(b->size()));
-        seq->insert(item);
-    }
-    for (const Bytes& f : fragments) {
-        auto* item = new DcmPixelItem(DcmTag(DCM_Item, EVR_OB));
-        item->putUint8Array(f.data(), static_cast<unsigned long>(f.size()));
-        seq->insert(item);
-    }
-    return seq;
-}
-
-Bytes le32(std::initializer_list<uint32_t> words)
-{
-    Bytes b;
-    for (uint32_t w : words)
-        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(w >> (8 * k)));
-    return b;
+    std::string t(4 * entries.size(), '\0');
+    size_t at = 0;
+    for (uint32_t e : entries) putLe32(t, (at++) * 4, e);
+    return t;
 }
 
 // The first frame's fragment count (and that its bytes are those fragments),
 // or -1 when it is not found.
-int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const std::vector<Bytes>& fragments)
+int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const Fragments& fragments)
 {
     FirstFrame first;
     if (!firstFrameFragments(seq, frames, jpegLs, first)) return -1;
     uint64_t encoded = 0;
     for (size_t k = 0; k < first.fragments.size(); ++k) {
-        EXPECT_EQ(Bytes(first.fragments[k].data, first.fragments[k].data + first.fragments[k].size), fragments[k]);
+        EXPECT_EQ(bytesOf(first.fragments[k]), fragments[k]);
         encoded += fragments[k].size();
     }
     EXPECT_EQ(first.encoded, encoded);
@@ -167,13 +152,13 @@ int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const s
 
 TEST(FirstFrameFragments, FoundAsTheDecodersFindThem)
 {
-    const Bytes body(10, 0x55);
-    const Bytes jpegStart = Bytes{0xFF, 0xD8, 0xFF, 0xDB} + body;  // SOI, DQT
-    const Bytes lsStart = Bytes{0xFF, 0xD8, 0xFF, 0xF7} + body;     // SOI, SOF55
+    const std::string body(10, 0x55);
+    const std::string jpegStart = bytes({0xFF, 0xD8, 0xFF, 0xDB}) + body;  // SOI, DQT
+    const std::string lsStart = bytes({0xFF, 0xD8, 0xFF, 0xF7}) + body;    // SOI, SOF55
     struct Case {
         const char* name;
-        Bytes table;
-        std::vector<Bytes> fragments;
+        std::string table;
+        Fragments fragments;
         uint64_t frames;
         int jpeg;    // fragments of the first frame, -1: not found
         int jpegLs;
@@ -183,10 +168,10 @@ TEST(FirstFrameFragments, FoundAsTheDecodersFindThem)
         {"one fragment per frame", {}, {lsStart, lsStart, lsStart}, 3, 1, 1},
         {"more frames than fragments", {}, {lsStart, lsStart}, 3, -1, -1},
         {"no fragment", {}, {}, 1, -1, -1},
-        {"offset table: the second frame after two fragments", le32({0, (14 + 8) + (10 + 8)}), {lsStart, body, body, lsStart},
+        {"offset table: the second frame after two fragments", table({0, (14 + 8) + (10 + 8)}), {lsStart, body, body, lsStart},
          2, 2, 2},
-        {"offset table off a fragment's start: the next SOI", le32({0, 13}), {jpegStart, jpegStart, jpegStart}, 2, 1, -1},
-        {"offset table of the wrong size: the next SOI", le32({0}), {lsStart, body, lsStart}, 2, 2, 2},
+        {"offset table off a fragment's start: the next SOI", table({0, 13}), {jpegStart, jpegStart, jpegStart}, 2, 1, -1},
+        {"offset table of the wrong size: the next SOI", table({0}), {lsStart, body, lsStart}, 2, 2, 2},
         {"empty table: a fragment starting with SOI begins the next frame", {}, {jpegStart, body, jpegStart, body}, 2, 2,
          -1},
         {"empty table: JPEG-LS needs a frame header, COM or APPn after SOI", {}, {lsStart, body, lsStart, body}, 2, 2, 2},
@@ -194,7 +179,7 @@ TEST(FirstFrameFragments, FoundAsTheDecodersFindThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto seq = sequence(c.table, c.fragments);
+        const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence(c.table, c.fragments));
         EXPECT_EQ(firstFrameCount(*seq, c.frames, false, c.fragments), c.jpeg);
         EXPECT_EQ(firstFrameCount(*seq, c.frames, true, c.fragments), c.jpegLs);
     }

@@ -59,15 +59,13 @@ int main(int argc, char** argv)
         writeFile(out + "/" + s.name, joinDicomInput(0, files));
         writeFile(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
     }
+    int n = 0;
+    dicomfx::forEachSmallUnusualFile([&](const dicomfx::UnusualFile&, const std::string& path) {
+        writeFile(out + "/unusual_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
+    });
+    n = 0;
     dicomfx::TempDir dir;
     const std::string path = dir / "file.dcm";
-    int n = 0;
-    for (const dicomfx::UnusualFile& u : dicomfx::unusualFiles()) {
-        if (u.large) continue;
-        u.write(path);
-        writeFile(out + "/unusual_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
-    }
-    n = 0;
     dicomfx::Phantom small;
     small.rows = small.cols = 16;
     for (const dicomfx::HostileFile& h : dicomfx::hostileFiles()) {
