@@ -62,6 +62,7 @@ bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegL
     if (end < 2) return false;
 
     frame = FirstFrame{};
+    frame.nextItem = end;
     for (unsigned long at = 1; at < end; ++at) {
         DcmPixelItem* fragment = item(sequence, at);
         Uint8* bytes = nullptr;

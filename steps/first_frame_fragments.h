@@ -12,6 +12,7 @@ class DcmPixelSequence;
 struct FirstFrame {
     std::vector<ByteSpan> fragments;  // their bytes, in order
     uint64_t encoded = 0;             // their length in all
+    unsigned long nextItem = 0;       // the item after them (the sequence's size when none)
 };
 
 // False when the decoders could not find the frame (fewer fragments than

@@ -56,7 +56,10 @@ bool readJpegFrameHeader(const ByteSpan* pieces, size_t count, JpegFrameHeader& 
         if (!hasLength(marker)) return false;
         const size_t length = size_t(s.word(at + 2));
         if (length < 2 || at + 2 + length > size) return false;
-        if (marker == kSos) return framed;
+        if (marker == kSos) {
+            header.scanAt = at;
+            return framed;
+        }
         if (isFrameMarker(marker) && !framed) {
             if (length < 8) return false;
             header.marker = marker;
@@ -65,6 +68,8 @@ bool readJpegFrameHeader(const ByteSpan* pieces, size_t count, JpegFrameHeader& 
             header.rows = s.word(at + 5);
             header.cols = s.word(at + 7);
             header.components = s[at + 9];
+            for (int c = 0; c < header.components && c < kJpegComponentsKept && 10 + 3 * size_t(c) < 2 + length; ++c)
+                header.componentIds[c] = s[at + 10 + 3 * size_t(c)];
             framed = true;
         }
         at += 2 + length;

@@ -11,6 +11,10 @@ struct ByteSpan {
     size_t size = 0;
 };
 
+// Frame component identifiers kept; more components than these no image read
+// here has.
+constexpr int kJpegComponentsKept = 4;
+
 struct JpegFrameHeader {
     uint8_t marker = 0;  // SOFn: 0xC0 to 0xCF (but DHT, JPG, DAC) or 0xF7 (JPEG-LS)
     size_t at = 0;       // offset of the marker's 0xFF in the stream
@@ -18,6 +22,8 @@ struct JpegFrameHeader {
     int rows = 0;        // 0 when a DNL marker gives it later
     int cols = 0;
     int components = 0;
+    uint8_t componentIds[kJpegComponentsKept] = {};  // the first ones, as the header lists them
+    size_t scanAt = 0;   // offset of the first scan header's 0xFF
 };
 
 // True when the stream begins with SOI and goes on in whole marker segments

@@ -22,18 +22,22 @@ PixelCodec pixelCodec(E_TransferSyntax syntax)
 
 bool allowedFrameMarker(E_TransferSyntax syntax, uint8_t marker)
 {
-    // Every DCT decoder reads baseline data; the extended ones 12-bit
-    // sequential data too, the progressive ones progressive data.
-    switch (syntax) {
-    case EXS_JPEGProcess1: return marker == kSof0;
-    case EXS_JPEGProcess2_4: return marker == kSof0 || marker == kSof1;
-    case EXS_JPEGProcess6_8:
-    case EXS_JPEGProcess10_12: return marker == kSof0 || marker == kSof1 || marker == kSof2;
-    case EXS_JPEGProcess14:
-    case EXS_JPEGProcess14SV1: return marker == kSof3;
-    case EXS_JPEGLSLossless:
-    case EXS_JPEGLSLossy: return marker == kSof55;
+    switch (pixelCodec(syntax)) {
+    case PixelCodec::JpegDct:
+    case PixelCodec::JpegLossless: return marker == kSof0 || marker == kSof1 || marker == kSof2 || marker == kSof3;
+    case PixelCodec::JpegLs: return marker == kSof55;
     default: return false;
+    }
+}
+
+int decoderPrecision(E_TransferSyntax syntax)
+{
+    switch (syntax) {
+    case EXS_JPEGProcess1: return 8;
+    case EXS_JPEGProcess2_4:
+    case EXS_JPEGProcess6_8:
+    case EXS_JPEGProcess10_12: return 12;
+    default: return 16;
     }
 }
 

@@ -1,6 +1,7 @@
 // What the decoders registered here make of each transfer syntax: which codec
-// reads it, which JPEG frame headers its process allows, and how many bytes a
-// frame can decode to at most from a given number of encoded bytes.
+// reads it, which JPEG frame headers and sample precisions its decoder reads,
+// and how many bytes a frame can decode to at most from a given number of
+// encoded bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,18 @@ enum class PixelCodec {
 
 PixelCodec pixelCodec(E_TransferSyntax syntax);
 
-// Whether a JPEG stream of this syntax may carry this frame header (SOFn).
+// Whether the decoder of this syntax reads a stream with this frame header
+// (SOFn). DCMTK hands every JPEG stream, whatever its syntax names, to the IJG
+// library, which reads the Huffman-coded processes: SOF0 to SOF3. JPEG-LS
+// streams carry SOF55.
 bool allowedFrameMarker(E_TransferSyntax syntax, uint8_t marker);
+
+// The most bits per sample the decoder DCMTK picks for a stream of this
+// syntax decodes without scaling them down: the baseline decoder has 8, the
+// other DCT ones 12, lossless JPEG and JPEG-LS 16. A lossless stream of more
+// bits is scaled down to the decoder's, and the baseline decoder then writes
+// half the frame it was given.
+int decoderPrecision(E_TransferSyntax syntax);
 
 // The image a frame decodes to.
 struct FrameShape {
@@ -29,6 +40,8 @@ struct FrameShape {
     uint64_t sampleBytes = 0;  // per sample, decoded
     uint64_t bytes = 0;        // decoded: rows x cols x samples x bytes per sample
     uint64_t stored = 0;       // uncompressed, at the allocated bits per sample
+    uint64_t allocated = 0;    // bits per sample
+    uint64_t values() const { return rows * cols * samples; }
 };
 
 // False when `encoded` bytes of this codec cannot hold the frame even at the

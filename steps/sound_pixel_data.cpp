@@ -7,10 +7,10 @@
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include "first_frame_fragments.h"
-#include "jpeg_frame_header.h"
 #include "pixel_codec.h"
 #include "pixel_fragments.h"
 #include "rle_frame_header.h"
+#include "sound_jpeg_frame.h"
 
 namespace {
 // One walk over the top-level elements, in place of a search per tag: the
@@ -75,46 +75,53 @@ bool readFrameShape(const ModuleElements& e, FrameShape& f, uint64_t& frames)
     f.rows = rows;
     f.cols = cols;
     f.samples = samples;
+    f.allocated = allocated;
     f.sampleBytes = (allocated + 7u) / 8u;
     // One frame stays below 2^39 bits; all of them may not fit in 64.
-    const uint64_t values = f.rows * f.cols * f.samples;
-    f.bytes = values * f.sampleBytes;
-    f.stored = (values * allocated + 7) / 8;
+    f.bytes = f.values() * f.sampleBytes;
+    f.stored = (f.values() * allocated + 7) / 8;
     return true;
 }
 
 // An uncompressed value holds every frame it declares (it may be longer:
-// padding); frames whose size does not fit in 64 bits no value holds.
+// padding); frames whose size does not fit in 64 bits no value holds. Packed
+// bits run on from frame to frame.
 bool holdsEveryFrame(const FrameShape& f, uint64_t frames, uint64_t length)
 {
     FrameShape all = f;
-    return !__builtin_mul_overflow(f.stored, frames, &all.stored) &&
-           encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
+    if (f.allocated % 8 == 0) return !__builtin_mul_overflow(f.stored, frames, &all.stored) &&
+                                     encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
+    uint64_t bits = 0;
+    if (__builtin_mul_overflow(f.values() * f.allocated, frames, &bits)) return false;
+    all.stored = bits / 8 + (bits % 8 != 0);
+    return encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
+}
+
+// DicomImage unpacks the whole value of packed bits, every frame and any
+// padding, as many samples as its bits hold.
+bool unpacksWithinLimit(const FrameShape& f, uint64_t length)
+{
+    return f.allocated % 8 == 0 || (length * 8 + f.allocated - 1) / f.allocated <= kMaxFrameSamples;
 }
 
 // The first frame of a compressed stream: its framing, and its size against
-// what its bytes can hold.
+// what its bytes can hold. The codecs read whole bytes per sample, and only
+// then does DicomImage decode the first frame alone.
 bool soundFirstFrame(DcmPixelSequence& fragments, E_TransferSyntax syntax, const FrameShape& shape, uint64_t frames)
 {
     const PixelCodec codec = pixelCodec(syntax);
-    if (codec == PixelCodec::None) return false;
+    if (codec == PixelCodec::None || shape.allocated % 8 != 0) return false;
     FirstFrame first;
     if (codec == PixelCodec::Rle) {
         // One fragment per frame, as the format has it.
         if (fragments.card() != frames + 1 || !firstFrameFragments(fragments, frames, false, first)) return false;
         const ByteSpan f = first.fragments.front();
-        return encodedCanHoldFrame(codec, shape, first.encoded) &&
-               soundRleFrameHeader(f.data, f.size, static_cast<int>(shape.samples * shape.sampleBytes));
+        const int segments = static_cast<int>(shape.samples * shape.sampleBytes);
+        return encodedCanHoldFrame(codec, shape, first.encoded) && soundRleFrameHeader(f.data, f.size, segments) &&
+               rleSegmentsFillStripes(f.data, f.size, segments, shape.rows * shape.cols);
     }
-    const bool jpegLs = codec == PixelCodec::JpegLs;
-    JpegFrameHeader header;
-    if (!firstFrameFragments(fragments, frames, jpegLs, first) || !encodedCanHoldFrame(codec, shape, first.encoded) ||
-        !readJpegFrameHeader(first.fragments.data(), first.fragments.size(), header) ||
-        !allowedFrameMarker(syntax, header.marker))
-        return false;
-    // DCMTK's JPEG decoder finds the sample precision in the first fragment
-    // alone: the frame header's precision must lie there.
-    return jpegLs || header.at + 4 < first.fragments.front().size;
+    return firstFrameFragments(fragments, frames, codec == PixelCodec::JpegLs, first) &&
+           encodedCanHoldFrame(codec, shape, first.encoded) && soundJpegFrame(fragments, first, syntax, shape);
 }
 }  // namespace
 
@@ -123,11 +130,14 @@ bool soundPixelData(DcmDataset& ds)
     const ModuleElements elements = findModuleElements(ds);
     FrameShape shape;
     uint64_t frames = 1;
-    if (!readFrameShape(elements, shape, frames) || shape.bytes > kMaxFrameBytes) return false;
+    if (!readFrameShape(elements, shape, frames) || shape.values() > kMaxFrameSamples) return false;
     auto* pixels = dynamic_cast<DcmPixelData*>(elements.pixels);
     if (!pixels) return false;
 
     const OriginalPixels original = originalPixels(*pixels);
-    if (!DcmXfer(original.syntax).isEncapsulated()) return holdsEveryFrame(shape, frames, pixels->getLengthField());
+    if (!DcmXfer(original.syntax).isEncapsulated()) {
+        const uint64_t length = pixels->getLengthField();
+        return holdsEveryFrame(shape, frames, length) && unpacksWithinLimit(shape, length);
+    }
     return original.fragments && soundFirstFrame(*original.fragments, original.syntax, shape, frames);
 }

@@ -1,22 +1,28 @@
 // Whether the pixel module and encoded pixel data of a file may be handed to
-// DCMTK's decoders: checked before any slice is decoded, by every route. Only
-// the first frame is ever decoded, so only it is checked.
+// DCMTK's decoders: checked before any slice is decoded, by every route. The
+// decoders may decode only what the header declares, and every sample they
+// hand on must be one they wrote. Only the first frame is decoded (all frames
+// of packed bits, which DCMTK unpacks at once), so only it is checked.
 #pragma once
 
 #include <cstdint>
 
 class DcmDataset;
 
-// The first frame decoded, at most.
-constexpr uint64_t kMaxFrameBytes = uint64_t(256) << 20;
+// Samples of the first frame at most (8192 x 8192 grey): a slice takes about
+// 21 bytes of the program's memory per sample, so 1.4 GB at this limit.
+// Packed bits (allocated bits not a multiple of 8) unpack to at most this
+// many samples over all frames.
+constexpr uint64_t kMaxFrameSamples = uint64_t(1) << 26;
 
 // False for a header that cannot describe an image this program reads (other
 // than 1 or 3 samples per pixel, no size, other than 1 to 32 allocated bits, a
-// first frame beyond kMaxFrameBytes), for uncompressed data whose value does
+// first frame beyond kMaxFrameSamples); for uncompressed data whose value does
 // not hold every frame declared (also when their size would not fit in 64
-// bits), for a compressed first frame that its data cannot hold even at its
-// codec's best, for compressed data that no decoder here reads, and for
-// compressed data whose framing the decoders would misread: an RLE frame
-// header that does not fit its fragment, a JPEG stream whose marker segments
-// do not lead to a frame header of its process and a scan.
+// bits), or whose packed bits unpack beyond kMaxFrameSamples; for compressed
+// data of allocated bits not a multiple of 8, or that no decoder here reads;
+// for a compressed first frame that its data cannot hold even at its codec's
+// best; for RLE whose frame header does not fit its fragment or a segment
+// decodes short; and for JPEG and JPEG-LS whose stream does not declare the
+// header's image or whose scans the decoder would misread (soundJpegFrame).
 bool soundPixelData(DcmDataset& ds);

@@ -1,0 +1,166 @@
+#include "jpeg_scans.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr uint8_t kTem = 0x01, kEoi = 0xD9, kSos = 0xDA, kDht = 0xC4, kDac = 0xCC, kDqt = 0xDB, kDnl = 0xDC,
+                  kDri = 0xDD, kCom = 0xFE;
+constexpr int kMaxScanComponents = 4;
+
+bool isRestart(uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
+// The segments the decoder reads (tables, restart interval, application
+// data, comments) or steps over (DNL) between scans; any other marker there
+// but SOS and EOI ends the decode with an error.
+bool tableOrMisc(uint8_t m)
+{
+    return m == kDht || m == kDac || m == kDqt || m == kDnl || m == kDri || (m >= 0xE0 && m <= 0xEF) || m == kCom;
+}
+
+// The frame's bytes read forward, piece after piece, asking for the next
+// piece when those it has run out.
+class ForwardBytes {
+public:
+    ForwardBytes(const ByteSpan* pieces, size_t count, const std::function<bool(ByteSpan&)>& more)
+        : pieces_(pieces, pieces + count), more_(more)
+    {
+    }
+
+    bool skip(size_t n)
+    {
+        while (n > 0) {
+            if (!ready()) return false;
+            const size_t step = std::min(n, pieces_[piece_].size - at_);
+            at_ += step;
+            n -= step;
+        }
+        return true;
+    }
+
+    bool byte(uint8_t& b)
+    {
+        if (!ready()) return false;
+        b = pieces_[piece_].data[at_++];
+        return true;
+    }
+
+    bool word(size_t& w)
+    {
+        uint8_t hi = 0, lo = 0;
+        if (!byte(hi) || !byte(lo)) return false;
+        w = size_t(hi) << 8 | lo;
+        return true;
+    }
+
+    // Past the next 0xFF.
+    bool pastNextFF()
+    {
+        while (ready()) {
+            const ByteSpan& p = pieces_[piece_];
+            const void* ff = std::memchr(p.data + at_, 0xFF, p.size - at_);
+            if (ff) {
+                at_ = size_t(static_cast<const uint8_t*>(ff) - p.data) + 1;
+                return true;
+            }
+            at_ = p.size;
+        }
+        return false;
+    }
+
+private:
+    // A byte is there to read, fetching pieces (and stepping over empty ones).
+    bool ready()
+    {
+        while (piece_ == pieces_.size() || at_ == pieces_[piece_].size) {
+            if (piece_ + 1 < pieces_.size()) {
+                ++piece_;
+                at_ = 0;
+                continue;
+            }
+            ByteSpan next;
+            if (!more_ || !more_(next)) return false;
+            pieces_.push_back(next);
+        }
+        return true;
+    }
+
+    std::vector<ByteSpan> pieces_;
+    const std::function<bool(ByteSpan&)>& more_;
+    size_t piece_ = 0;
+    size_t at_ = 0;
+};
+
+// The marker after the bytes read so far: the next 0xFF, its fill bytes, then
+// a code. With `inData`, a stuffed zero and restart markers belong to the
+// entropy-coded data; between segments the decoder skips a stuffed zero as a
+// stray byte. 0 when the bytes end first.
+uint8_t nextMarker(ForwardBytes& in, bool inData)
+{
+    for (;;) {
+        if (!in.pastNextFF()) return 0;
+        uint8_t code = 0xFF;
+        while (code == 0xFF)
+            if (!in.byte(code)) return 0;
+        if (code == 0 || (inData && isRestart(code))) continue;
+        return code;
+    }
+}
+
+// The scan header after its marker: its components counted against the
+// frame's. False when it is not whole or names a component the frame lacks.
+bool readScanHeader(ForwardBytes& in, const JpegFrameHeader& frame, JpegScans& scans)
+{
+    size_t length = 0;
+    uint8_t n = 0;
+    if (!in.word(length) || !in.byte(n) || n < 1 || n > kMaxScanComponents || length != 6 + 2 * size_t(n)) return false;
+    for (int k = 0; k < n; ++k) {
+        uint8_t id = 0, tables = 0;
+        if (!in.byte(id) || !in.byte(tables)) return false;
+        const uint8_t* ids = frame.componentIds;
+        const uint8_t* found = std::find(ids, ids + frame.components, id);
+        if (found == ids + frame.components) return false;
+        ++scans.perComponent[found - ids];
+    }
+    ++scans.scans;
+    scans.componentScans += n;
+    return in.skip(3);
+}
+
+bool distinctComponents(const JpegFrameHeader& frame)
+{
+    const uint8_t* ids = frame.componentIds;
+    for (int c = 0; c < frame.components; ++c)
+        if (std::find(ids, ids + c, ids[c]) != ids + c) return false;
+    return true;
+}
+}  // namespace
+
+JpegScans countJpegScans(const ByteSpan* pieces, size_t count, const JpegFrameHeader& frame,
+                         const std::function<bool(ByteSpan&)>& more)
+{
+    JpegScans scans;
+    if (frame.components < 1 || frame.components > kJpegComponentsKept || !distinctComponents(frame)) return scans;
+    ForwardBytes in(pieces, count, more);
+    if (!in.skip(frame.scanAt + 2)) return scans;
+    for (uint8_t marker = kSos;;) {
+        if (marker == kSos) {
+            if (!readScanHeader(in, frame, scans)) return scans;
+            marker = nextMarker(in, true);
+            continue;
+        }
+        if (marker == kEoi) {
+            scans.wellFormed = true;
+            return scans;
+        }
+        if (tableOrMisc(marker)) {
+            size_t length = 0;
+            if (!in.word(length) || length < 2 || !in.skip(length - 2)) return scans;
+        } else if (marker != kTem && !isRestart(marker)) {
+            // A second SOI or frame header, a marker the decoder does not
+            // know, or the end of the bytes.
+            return scans;
+        }
+        marker = nextMarker(in, false);
+    }
+}

@@ -1,0 +1,33 @@
+// Whether DCMTK's JPEG or JPEG-LS decoder, given the first frame's stream,
+// decodes the image the DICOM header declares and only that: the stream's
+// frame header is read by the decoder of the syntax, declares the header's
+// size, samples and sample width, and its scans cost what the image is worth.
+#pragma once
+
+#include <cstdint>
+
+#include <dcmtk/dcmdata/dcxfer.h>
+
+#include "first_frame_fragments.h"
+#include "pixel_codec.h"
+
+class DcmPixelSequence;
+
+// A progressive frame holds at most this many scans, and decodes at most this
+// many 8 x 8 blocks over all its scans (a component in a scan is all its
+// blocks): the IJG decoder walks every block of a component for each scan of
+// it, empty or not.
+constexpr uint64_t kMaxProgressiveScans = 500;
+constexpr uint64_t kMaxProgressiveBlocks = uint64_t(1) << 26;
+
+// `first` is the first frame of `sequence`, under a JPEG or JPEG-LS syntax.
+// False unless the frame header is one the syntax's decoder reads (any of
+// SOF0 to SOF3 for JPEG, SOF55 for JPEG-LS), lies where DCMTK's JPEG decoder
+// finds its precision (the first fragment), and gives the header's rows,
+// columns and samples per pixel, at a precision of 2 bits up to what the
+// decoder reads unscaled and in bytes of the header's allocated bits (8 for
+// up to 8 bits, 16 above); and unless, for JPEG, the stream goes on to EOI
+// in whole scans: each component in one scan of a sequential or lossless
+// frame, a progressive frame within the bounds above.
+bool soundJpegFrame(DcmPixelSequence& sequence, const FirstFrame& first, E_TransferSyntax syntax,
+                    const FrameShape& shape);
