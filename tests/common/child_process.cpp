@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "fork_tied.h"
 
@@ -60,7 +61,7 @@ bool ChildProcess::running()
     rusage usage{};
     const pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
     if (r == 0) return true;
-    peakKb_ = usage.ru_maxrss;
+    if (r == pid_) peakKb_ = usage.ru_maxrss;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
 }
@@ -69,6 +70,12 @@ std::optional<int> ChildProcess::waitExit(double seconds)
 {
     waitUntil([this] { return !running(); }, seconds);
     return status_;
+}
+
+long ChildProcess::peakKb() const
+{
+    if (peakKb_ <= 0) throw std::logic_error("no peak memory of the child: it has not ended, or was reaped elsewhere");
+    return peakKb_;
 }
 
 std::string ChildProcess::out() const { return readFile(outPath_); }

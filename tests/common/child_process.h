@@ -29,8 +29,9 @@ public:
     std::string out(size_t from) const;
     std::string err() const;
     pid_t pid() const { return pid_; }
-    // Peak resident memory in kB, once the process has ended.
-    long peakKb() const { return peakKb_; }
+    // Peak resident memory in kB, read when the process ended; throws when
+    // there is none (it still runs, or another wait reaped it).
+    long peakKb() const;
 
 private:
     pid_t pid_ = -1;
