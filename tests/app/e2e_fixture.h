@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ constexpr int kWindowH = 900;
 // Generous limits for a shared, busy machine; the waits poll and end early.
 constexpr double kStartSeconds = 60;
 constexpr double kActionSeconds = 60;
+// The program's peak resident memory on a DICOM input that must stay bounded.
+constexpr long kPeakKb = 600L * 1024;
+
+// A table row's name as a test name: what is not a letter or a digit becomes '_'.
+inline std::string testNameOf(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 inline bool nonBlack(const Rgb& p) { return p[0] + p[1] + p[2] > 30; }
 // Lit mesh colours; the slice panel is grey.

@@ -6,18 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "leftover_check.h"
 #include "x_program.h"
 
 namespace {
@@ -25,67 +18,6 @@ namespace {
 // Generous for a busy machine; the waits end as soon as the condition holds.
 constexpr double kRunSeconds = 300;
 constexpr double kEndSeconds = 60;
-
-struct ProcessEntry {
-    pid_t pid = 0;
-    pid_t parent = 0;
-    std::string name;
-};
-
-// Every process of /proc that can still be read.
-std::vector<ProcessEntry> processes()
-{
-    std::vector<ProcessEntry> all;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string base = entry.path().filename();
-        if (base.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) continue;
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        char state = 0;
-        ProcessEntry p;
-        rest >> state >> p.parent;
-        p.pid = static_cast<pid_t>(std::stol(base));
-        p.name = stat.substr(open + 1, close - open - 1);
-        all.push_back(p);
-    }
-    return all;
-}
-
-bool hasChildNamed(pid_t parent, const std::string& name)
-{
-    for (const ProcessEntry& p : processes())
-        if (p.parent == parent && p.name == name) return true;
-    return false;
-}
-
-// Reaps adopted children until none is left or the time runs out; then ends
-// what is left and names it.
-std::string leftBehind()
-{
-    const bool allEnded = waitUntil(
-        [] {
-            pid_t reaped = 0;
-            while ((reaped = ::waitpid(-1, nullptr, WNOHANG)) > 0) {
-            }
-            return reaped < 0 && errno == ECHILD;
-        },
-        kEndSeconds);
-    if (allEnded) return "";
-    std::string names;
-    for (const ProcessEntry& p : processes()) {
-        if (p.parent != ::getpid()) continue;
-        names += p.name + " (" + std::to_string(p.pid) + ") ";
-        ::kill(p.pid, SIGKILL);
-        ::waitpid(p.pid, nullptr, 0);
-    }
-    return names;
-}
 
 struct Ending {
     const char* name;    // the test's name
@@ -101,17 +33,9 @@ const Ending kEndings[] = {
     {"AbortedWhileTheProgramRuns", "ViewerRun.*", SIGABRT},
 };
 
-class E2eLeftover : public ::testing::TestWithParam<Ending> {
+class E2eLeftover : public LeftoverCheck<::testing::TestWithParam<Ending>> {
 protected:
-    void SetUp() override { ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
-    // However the test ended, once the binary is gone.
-    void TearDown() override
-    {
-        EXPECT_EQ(leftBehind(), "");
-        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-    }
-
-    TempDir work;
+    E2eLeftover() : LeftoverCheck(kEndSeconds) {}
 };
 
 TEST_P(E2eLeftover, LeavesNoServerOrProgramRunning)

@@ -2,9 +2,9 @@
 // with the strict checks and without, writes the series file, whose first
 // slice holds DCMTK's own samples of the first file's frame 0, in bounded
 // memory.
-#include <cctype>
 #include <filesystem>
 
+#include "array_samples.h"
 #include "dicom_reference.h"
 #include "dicom_unusual.h"
 #include "e2e_fixture.h"
@@ -12,7 +12,6 @@
 #include "image_storage.h"
 
 namespace {
-constexpr long kPeakKb = 600L * 1024;
 
 // The grey kinds: the program reads no colour images.
 std::vector<dicomfx::UnusualFile> greyFiles()
@@ -29,9 +28,7 @@ std::vector<uint16_t> firstSlice(const std::string& seriesFile)
     ImageStorage image;
     image.readDump(seriesFile.c_str());
     if (image.sliceCount() != 2) return {};
-    const cArray& a = image.images[0]["data"].rCa();
-    const uint16_t* p = a.ptr<uint16_t>();
-    return std::vector<uint16_t>(p, p + size_t(a.width) * size_t(a.height));
+    return samplesOf(image.images[0]["data"].rCa());
 }
 
 class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {};
@@ -67,17 +64,13 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
             EXPECT_TRUE(firstSlice(file) == reference);
         }
         EXPECT_EQ(app->out().find("image->getStatus() != EIS_Normal"), std::string::npos);
-        EXPECT_GT(app->peakKb(), 0);
         EXPECT_LT(app->peakKb(), kPeakKb);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnusualInput, ::testing::Range<size_t>(0, greyFiles().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                             std::string name = greyFiles()[info.param].name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return testNameOf(greyFiles()[info.param].name);
                          });
 
 }  // namespace

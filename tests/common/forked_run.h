@@ -1,6 +1,7 @@
 // Runs jobs in forked children with a time limit, so a job that hangs or
 // crashes fails the test instead of ending it, and each child's peak memory
-// can be read.
+// can be read. A child ends when the thread that forked it ends, so with the
+// test process however that ends.
 #pragma once
 
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "fork_tied.h"
 
 struct ForkedRun {
     bool ended = false;      // within the time, by returning from the job
@@ -36,7 +39,7 @@ inline std::vector<ForkedRun> runForkedAll(const std::vector<std::function<std::
     for (size_t k = 0; k < jobs.size(); ++k) {
         int fds[2];
         if (pipe(fds) != 0) continue;
-        const pid_t pid = fork();
+        const pid_t pid = forkTied(SIGKILL);
         if (pid == 0) {
             close(fds[0]);
             const std::string report = jobs[k]();

@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,25 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "fork_tied.h"
 #include "png_write.h"
 #include "x_display_wait.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string readFile(const std::string& path, size_t from = 0)
-{
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 Display* asDisplay(void* d) { return static_cast<Display*>(d); }
 
@@ -57,22 +45,6 @@ Window findNamed(Display* d, Window w, const char* name)
         if (children) XFree(children);
     }
     return found;
-}
-
-// fork(), with a child that gets signal when the calling thread ends
-// (PR_SET_PDEATHSIG) and ends at once when that happened before it asked.
-// The child starts with no signal blocked and signal at its default action.
-pid_t forkTied(int signal)
-{
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(signal, SIG_DFL);
-    if (::prctl(PR_SET_PDEATHSIG, signal) != 0 || ::getppid() != parent) ::_exit(126);
-    return 0;
 }
 
 // The line the server writes to fd once it takes clients (-displayfd);
@@ -133,57 +105,6 @@ void PrivateXServer::stop()
     }
     pid_ = -1;
 }
-
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                           const std::vector<std::string>& extraEnv)
-{
-    outPath_ = workDir + "/child_stdout.txt";
-    errPath_ = workDir + "/child_stderr.txt";
-    pid_ = forkTied(SIGKILL);
-    if (pid_ == 0) {
-        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-        const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        for (const std::string& e : extraEnv) ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-}
-
-ChildProcess::~ChildProcess()
-{
-    if (running()) {
-        ::kill(pid_, SIGKILL);
-        waitExit(10);
-    }
-}
-
-bool ChildProcess::running()
-{
-    if (pid_ <= 0 || status_) return false;
-    int status = 0;
-    rusage usage{};
-    const pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
-    if (r == 0) return true;
-    peakKb_ = usage.ru_maxrss;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return false;
-}
-
-std::optional<int> ChildProcess::waitExit(double seconds)
-{
-    waitUntil([this] { return !running(); }, seconds);
-    return status_;
-}
-
-std::string ChildProcess::out() const { return readFile(outPath_); }
-std::string ChildProcess::out(size_t from) const { return readFile(outPath_, from); }
-std::string ChildProcess::err() const { return readFile(errPath_); }
 
 Rgb Screenshot::at(int x, int y) const
 {

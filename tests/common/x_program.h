@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "wait_until.h"
 
 // An Xvfb server on a display number of its own, for one test; it takes
@@ -33,35 +34,6 @@ private:
 
     pid_t pid_ = -1;
     std::string display_;
-};
-
-// A program started with its standard output and error kept in files.
-class ChildProcess {
-public:
-    // extraEnv: "NAME=value" entries added to the environment.
-    ChildProcess(const std::vector<std::string>& argv, const std::string& workDir,
-                 const std::vector<std::string>& extraEnv = {});
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    bool running();
-    // The exit status once the process ended within the time; nothing otherwise
-    // (-1 when it was ended by a signal).
-    std::optional<int> waitExit(double seconds);
-    std::string out() const;
-    // Standard output from byte `from` on.
-    std::string out(size_t from) const;
-    std::string err() const;
-    pid_t pid() const { return pid_; }
-    // Peak resident memory in kB, once the process has ended.
-    long peakKb() const { return peakKb_; }
-
-private:
-    pid_t pid_ = -1;
-    long peakKb_ = 0;
-    std::optional<int> status_;
-    std::string outPath_, errPath_;
 };
 
 using Rgb = std::array<int, 3>;

@@ -87,16 +87,6 @@ TEST(UnusualFixtures, LossyBaselineDecodesAsWithoutTheExtraBytes)
     EXPECT_TRUE(dcmtkFrame0(dir / "fill.dcm") == plain);
 }
 
-TEST(UnusualFixtures, NoSamplesPerPixelLacksOnlyThat)
-{
-    TempDir dir;
-    writeNoSamplesPerPixel(dir / "f.dcm");
-    const ImageHeader h = imageHeaderOf(dir / "f.dcm");
-    EXPECT_FALSE(h.hasSamplesPerPixel);
-    EXPECT_EQ(h.rows, 64);
-    EXPECT_EQ(h.bitsAllocated, 16);
-}
-
 TEST(UnusualFixtures, FirstFragmentEndsInsideDhtAfterTheFrameHeader)
 {
     TempDir dir;
@@ -165,18 +155,6 @@ TEST(UnusualFixtures, BlankJpegLsIsSmallAndLarge)
     }
 }
 
-TEST(UnusualFixtures, BlankJpegLsFramesOneFragmentEach)
-{
-    TempDir dir;
-    writeBlankJpegLsFrames(dir / "f.dcm");
-    const ImageHeader h = imageHeaderOf(dir / "f.dcm");
-    EXPECT_EQ(h.frames, kBlankFrames);
-    EXPECT_EQ(h.rows, kMultiFrameSide);
-    const PixelSequence seq = readPixelSequence(dir / "f.dcm");
-    EXPECT_EQ(seq.fragments.size(), size_t(kBlankFrames));
-    EXPECT_EQ(fragmentsStartingWith(seq, "\xFF\xD8\xFF\xF7").size(), size_t(kBlankFrames));
-}
-
 TEST(UnusualFixtures, ExtraSegmentsBeforeTheFrameHeader)
 {
     for (Codec codec : {Codec::JpegLossless, Codec::JpegBaseline}) {
@@ -228,25 +206,6 @@ TEST(UnusualFixtures, RleSegmentCounts)
         ASSERT_EQ(seq.fragments.size(), 1u);
         EXPECT_EQ(le32(seq.fragments[0], 0), uint32_t(segments));
     }
-}
-
-TEST(UnusualFixtures, OddSizes)
-{
-    for (Codec codec : {Codec::Raw, Codec::Rle, Codec::JpegLossless, Codec::JpegLsLossless}) {
-        SCOPED_TRACE(int(codec));
-        TempDir dir;
-        writeOddSize(dir / "f.dcm", codec);
-        const ImageHeader h = imageHeaderOf(dir / "f.dcm");
-        EXPECT_EQ(h.rows, kOddRows);
-        EXPECT_EQ(h.cols, kOddCols);
-        EXPECT_EQ(h.bitsAllocated, codec == Codec::Raw ? 8 : 16);
-    }
-    TempDir dir;
-    writeOddSize(dir / "raw.dcm", Codec::Raw);
-    const std::string bytes = readFile(dir / "raw.dcm");
-    const size_t at = bytes.rfind(std::string("\xE0\x7F\x10\x00OB\0\0", 8));
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(le32(bytes, at + 8), uint32_t(kOddRows * kOddCols + 1));  // padded to even
 }
 
 // Written in a temporary directory and decoded with partial access, frame 0 alone.

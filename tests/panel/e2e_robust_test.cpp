@@ -298,7 +298,7 @@ TEST_F(RobustRun, SeededRandomInputLeavesTheProgramAnsweringAndQuitting)
     if (given) return;
     EXPECT_GE(reached.mostMeshes, 1) << "no march made a mesh";
     EXPECT_GE(reached.dialogs, 1) << "no dialog opened: the \"File\" menu never taken";
-    EXPECT_TRUE(reached.dialogClosed) << "no dialog closed";
+    EXPECT_GE(reached.dialogLoads, 1) << "no series loaded through the dialog's \"OK\"";
     EXPECT_GE(reached.menuMarches, 1) << "no march from the \"Make Mesh\" menu";
     EXPECT_GE(reached.rereads, 1) << "no series read again";
     EXPECT_GE(slidersShown, 1) << "the window slider never hit";

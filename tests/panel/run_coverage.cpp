@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -9,6 +10,8 @@ constexpr const char* kMarch = " fThesh\n";
 constexpr const char* kMeshCount = " root[\"meshes\"].rNsa().size()\n";
 constexpr const char* kDialog = "\nCurrent=";
 constexpr const char* kRead = " dicomRead\n";
+constexpr const char* kReadTrace = "Dicom Read \"Dicom Read\"\n";
+constexpr const char* kMessInit = "Mess Init \"Mess Init\"\n";
 constexpr const char* kImagesRead = " images OK";
 constexpr const char* kCachedRead = "rInit::entry ";
 constexpr const char* kEventName = "event::eventName <tString> = ";
@@ -32,6 +35,26 @@ bool afterEnter(const std::string& out, size_t at)
            record.find("\nevent::key <tInt> = 13\n") != std::string::npos;
 }
 
+// True when the read whose " dicomRead" line is at `at` ends with its images
+// read, before the next read starts.
+bool readWhole(const std::string& out, size_t at)
+{
+    return out.find(kImagesRead, at) < out.find(kRead, at + 1);
+}
+
+// True when the read at `at` is the one the dialog's "OK" starts: its trace
+// comes right after a message box opened ("Load Dicom!"; the start-up read
+// has none) and it scans the directory afresh (a series button's re-read
+// dumps its "rInit::" request first).
+bool dialogRead(const std::string& out, size_t at)
+{
+    const size_t trace = out.rfind(kReadTrace, at);
+    if (trace == std::string::npos || out.find(kCachedRead, trace) < at) return false;
+    const size_t box = out.rfind(kMessInit, trace);
+    // The trace's own line is padded with blanks.
+    return box != std::string::npos && out.find_first_not_of(' ', box + std::strlen(kMessInit)) == trace;
+}
+
 }  // namespace
 
 int occurrences(const std::string& text, const std::string& what)
@@ -53,14 +76,15 @@ RunCoverage runCoverage(const std::string& out)
 
     c.dialogs = occurrences(out, kDialog);
     const size_t opened = out.find(kDialog);
-    c.dialogClosed = opened != std::string::npos &&
-                     (out.find(kMarch, opened) != std::string::npos || out.find(kRead, opened) != std::string::npos);
+    if (opened != std::string::npos)
+        for (size_t at = out.find(kRead, opened); at != std::string::npos; at = out.find(kRead, at + 1))
+            if (dialogRead(out, at) && readWhole(out, at)) ++c.dialogLoads;
 
     c.seriesReads = occurrences(out, kImagesRead);
     for (size_t at = out.find(kCachedRead); at != std::string::npos; at = out.find(kCachedRead, at + 1)) {
         const size_t read = out.find(kRead, at);
         if (read == std::string::npos) break;
-        if (out.find(kImagesRead, read) < out.find(kRead, read + 1)) ++c.rereads;
+        if (readWhole(out, read)) ++c.rereads;
     }
     return c;
 }
@@ -68,6 +92,6 @@ RunCoverage runCoverage(const std::string& out)
 std::ostream& operator<<(std::ostream& os, const RunCoverage& c)
 {
     return os << "marches " << c.marches << " (" << c.menuMarches << " from the panel), most meshes " << c.mostMeshes
-              << ", dialogs " << c.dialogs << (c.dialogClosed ? " (closed)" : " (never closed)") << ", series read "
+              << ", dialogs " << c.dialogs << " (" << c.dialogLoads << " loaded through OK), series read "
               << c.seriesReads << ", re-read " << c.rereads;
 }

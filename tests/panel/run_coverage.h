@@ -10,7 +10,7 @@ struct RunCoverage {
     int menuMarches = 0;        // of them, started in a panel pass, not by Enter: a "Make Mesh" entry
     int mostMeshes = 0;         // the most meshes a march's split made
     int dialogs = 0;            // open-directory dialogs opened ("Current="), only reached from "File"
-    bool dialogClosed = false;  // the viewer read or marched after a dialog had opened
+    int dialogLoads = 0;        // series read whole by a dialog's "OK": a fresh scan started from a message box
     int seriesReads = 0;        // series read whole (" images OK")
     int rereads = 0;            // reads from the cached scan ("rInit::", a series button) read whole
 };

@@ -30,11 +30,17 @@ std::string march(int level, int meshes)
     return s.str();
 }
 
-std::string read(bool cached, bool whole)
+// Who starts a read: the start-up input, the dialog's "OK" (from a message
+// box) or a series button (from a message box, on the cached scan).
+enum class From { StartUp, DialogOk, SeriesButton };
+
+std::string read(From from, bool whole)
 {
-    std::string s = "     Dicom Read \"Dicom Read\"\n";
-    if (cached) s += "rInit::entry <tInt> = 2\nrInit::filename <tString> = /tmp/head\nrInit::reject <tInt> = 1\n";
-    s += " 0x5598ca0f0600 dicomRead\nDicomReader1\nIIIIII\n";
+    std::string s = from == From::StartUp ? "" : "      Mess Init \"Mess Init\"\n";
+    s += "     Dicom Read \"Dicom Read\"\n";
+    if (from == From::SeriesButton)
+        s += "rInit::entry <tInt> = 2\nrInit::filename <tString> = /tmp/head\nrInit::reject <tInt> = 1\n";
+    s += "DicomReader1\n 0x5598ca0f0600 dicomRead\nIIIIII\n";
     s += whole ? "read 32 images OK\n" : "image->getStatus() != EIS_Normal\n";
     return s + "~DicomReader1\n";
 }
@@ -47,27 +53,34 @@ struct Case {
     RunCoverage expected;
 };
 
-TEST(RunCoverage, ReadsMarchesMeshesDialogsAndReadsFromTheOutput)
+TEST(RunCoverage, ReadsMarchesMeshesDialogsAndLoadsFromTheOutput)
 {
     const Case cases[] = {
         {"nothing", "", {}},
-        {"start-up read", read(false, true), {0, 0, 0, 0, false, 1, 0}},
-        {"Enter", kEnter + march(-450, 4), {1, 0, 4, 0, false, 0, 0}},
-        {"an entry in a frame", kFrame + march(200, 7), {1, 1, 7, 0, false, 0, 0}},
-        {"an entry in another key's pass", kKeyA + march(-400, 3), {1, 1, 3, 0, false, 0, 0}},
-        {"a special key 13 is no Enter", kUp + march(-400, 3), {1, 1, 3, 0, false, 0, 0}},
-        {"an empty march", kEnter + march(3000, 0), {1, 0, 0, 0, false, 0, 0}},
+        {"start-up read", read(From::StartUp, true), {0, 0, 0, 0, 0, 1, 0}},
+        {"Enter", kEnter + march(-450, 4), {1, 0, 4, 0, 0, 0, 0}},
+        {"an entry in a frame", kFrame + march(200, 7), {1, 1, 7, 0, 0, 0, 0}},
+        {"an entry in another key's pass", kKeyA + march(-400, 3), {1, 1, 3, 0, 0, 0, 0}},
+        {"a special key 13 is no Enter", kUp + march(-400, 3), {1, 1, 3, 0, 0, 0, 0}},
+        {"an empty march", kEnter + march(3000, 0), {1, 0, 0, 0, 0, 0, 0}},
         {"the most meshes", kEnter + march(-450, 4) + kFrame + march(200, 12) + kEnter + march(900, 2),
-         {3, 1, 12, 0, false, 0, 0}},
-        {"a dialog left open", kDialog + kFrame + kEnter, {0, 0, 0, 1, false, 0, 0}},
-        {"a dialog, then a march", kDialog + kFrame + kEnter + march(-450, 4), {1, 0, 4, 1, true, 0, 0}},
-        {"a dialog, then its load", kDialog + kFrame + read(false, true), {0, 0, 0, 1, true, 1, 0}},
-        {"a march before a dialog", kEnter + march(-450, 4) + kDialog, {1, 0, 4, 1, false, 0, 0}},
-        {"two dialogs", kDialog + read(false, false) + kDialog, {0, 0, 0, 2, true, 0, 0}},
-        {"a re-read", read(false, true) + kFrame + read(true, true), {0, 0, 0, 0, false, 2, 1}},
-        {"a failed re-read", read(true, false), {0, 0, 0, 0, false, 0, 0}},
-        {"a failed re-read, then a load", read(true, false) + read(false, true), {0, 0, 0, 0, false, 1, 0}},
-        {"two re-reads", read(true, true) + read(true, true), {0, 0, 0, 0, false, 2, 2}},
+         {3, 1, 12, 0, 0, 0, 0}},
+        {"a dialog left open", kDialog + kFrame + kEnter, {0, 0, 0, 1, 0, 0, 0}},
+        {"a dialog, then a march", kDialog + kFrame + kEnter + march(-450, 4), {1, 0, 4, 1, 0, 0, 0}},
+        {"a dialog, then its load", kDialog + kFrame + read(From::DialogOk, true), {0, 0, 0, 1, 1, 1, 0}},
+        {"a dialog, then its failed load", kDialog + kFrame + read(From::DialogOk, false), {0, 0, 0, 1, 0, 0, 0}},
+        {"a dialog, then a series button", kDialog + kFrame + read(From::SeriesButton, true), {0, 0, 0, 1, 0, 1, 1}},
+        {"a load before any dialog", read(From::DialogOk, true) + kDialog, {0, 0, 0, 1, 0, 1, 0}},
+        {"a march's box, then a start-up read", march(-450, 4) + read(From::StartUp, true) + kDialog,
+         {1, 1, 4, 1, 0, 1, 0}},
+        {"a march before a dialog", kEnter + march(-450, 4) + kDialog, {1, 0, 4, 1, 0, 0, 0}},
+        {"two dialogs, one loaded", kDialog + read(From::DialogOk, false) + kDialog + read(From::DialogOk, true),
+         {0, 0, 0, 2, 1, 1, 0}},
+        {"a re-read", read(From::StartUp, true) + kFrame + read(From::SeriesButton, true), {0, 0, 0, 0, 0, 2, 1}},
+        {"a failed re-read", read(From::SeriesButton, false), {0, 0, 0, 0, 0, 0, 0}},
+        {"a failed re-read, then a load", read(From::SeriesButton, false) + read(From::StartUp, true),
+         {0, 0, 0, 0, 0, 1, 0}},
+        {"two re-reads", read(From::SeriesButton, true) + read(From::SeriesButton, true), {0, 0, 0, 0, 0, 2, 2}},
     };
     for (const Case& c : cases) {
         const RunCoverage got = runCoverage(c.out);
