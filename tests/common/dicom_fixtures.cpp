@@ -1,5 +1,7 @@
 #include "dicom_fixtures.h"
 
+#include "file_bytes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -289,6 +291,9 @@ E_TransferSyntax encodeSlice(DcmDataset& ds, Codec codec)
         return compressed(ds, EXS_JPEGLSLossless, DJLSRepresentationParameter(), "JPEG-LS lossless");
     case Codec::JpegBaseline: return compressed(ds, EXS_JPEGProcess1, DJ_RPLossy(), "JPEG baseline");
     case Codec::RawBigEndian: return EXS_BigEndianExplicit;
+    case Codec::JpegExtended: return compressed(ds, EXS_JPEGProcess2_4, DJ_RPLossy(), "JPEG extended");
+    case Codec::JpegSpectral: return compressed(ds, EXS_JPEGProcess6_8, DJ_RPLossy(), "JPEG spectral selection");
+    case Codec::JpegProgressive: return compressed(ds, EXS_JPEGProcess10_12, DJ_RPLossy(), "JPEG progressive");
     }
     return EXS_LittleEndianExplicit;
 }
@@ -339,6 +344,22 @@ std::vector<std::string> writePhantomSeries(const std::string& dir, const Phanto
 void writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+size_t growPixelData(const std::string& path, uint32_t length)
+{
+    std::string bytes = readFile(path);
+    size_t at = std::string::npos;
+    for (const char* vr : {"OB", "OW"}) {
+        const size_t found = bytes.rfind(std::string("\xE0\x7F\x10\x00", 4) + vr + std::string(2, '\0'));
+        if (found != std::string::npos && (at == std::string::npos || found > at)) at = found;
+    }
+    if (at == std::string::npos || at + 12 + le32(bytes, at + 8) != bytes.size())
+        throw std::runtime_error("pixel data does not end the file");
+    putLe32(bytes, at + 8, length);
+    writeFile(path, bytes);
+    fs::resize_file(path, at + 12 + std::uintmax_t(length));
+    return at + 12;
 }
 
 void truncateFile(const std::string& path, long size)

@@ -6,6 +6,8 @@
 
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +18,19 @@ class DcmDataset;
 namespace dicomfx {
 
 // JpegBaseline needs at most 8 stored bits; RawBigEndian is uncompressed
-// explicit VR big endian.
-enum class Codec { Raw, Rle, JpegLossless, JpegLsLossless, JpegBaseline, RawBigEndian };
+// explicit VR big endian. JpegExtended, JpegSpectral and JpegProgressive are
+// the lossy DCT processes of 8 or 12 bits (SOF1 or SOF0, and SOF2).
+enum class Codec {
+    Raw,
+    Rle,
+    JpegLossless,
+    JpegLsLossless,
+    JpegBaseline,
+    RawBigEndian,
+    JpegExtended,
+    JpegSpectral,
+    JpegProgressive
+};
 // Sphere: a sphere in air. Head: a CT-like head (skull shell with orbits and a
 // nasal opening, brain, air around it) and a small plastic rod beside it.
 enum class Shape { Sphere, Head };
@@ -81,6 +94,11 @@ using ::TempDir;
 
 // Helpers for broken files.
 void writeTextFile(const std::string& path, const std::string& text);
+// The pixel data (explicit VR, OB or OW) that ends a saved file, its length
+// set to `length` and the file grown to hold it: the bytes it had stay, the
+// new ones read as zeros and take no disk space. Gives the offset of the
+// value's first byte.
+size_t growPixelData(const std::string& path, uint32_t length);
 void truncateFile(const std::string& path, long size);
 long fileSize(const std::string& path);
 

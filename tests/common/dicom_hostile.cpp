@@ -7,7 +7,9 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "dicom_reframe.h"
 #include "jpeg_segments.h"
+#include "jpeg_stream_edits.h"
 
 namespace dicomfx {
 namespace {
@@ -151,28 +153,162 @@ std::vector<std::string> writeUnderfilledSeries(const std::string& dir, const Ph
     return paths;
 }
 
+namespace {
+constexpr uint8_t kSof0 = 0xC0, kSof2 = 0xC2, kSof3 = 0xC3;
+
+// Slice z of the phantom saved with this stream as its one fragment.
+void saveWithStream(DcmFileFormat& file, const std::string& path, E_TransferSyntax xfer, const std::string& stream)
+{
+    putFrames(*file.getDataset(), xfer, {{evenLength(stream)}}, true);
+    const OFCondition c = file.saveFile(path.c_str(), xfer);
+    if (c.bad()) throw std::runtime_error(std::string("cannot save: ") + c.text());
+}
+
+// Slice z's header over a blank 8-bit image of rows x cols.
+std::unique_ptr<DcmFileFormat> blankSlice(const Phantom& p, int z, int rows, int cols)
+{
+    Phantom one = p;
+    storeIn8Bits(one);
+    one.rows = one.cols = 1;
+    auto file = phantomSlice(one, z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(cols));
+    putPixelData(*ds, std::vector<unsigned short>(size_t(rows) * size_t(cols), 0), 8);
+    return file;
+}
+}  // namespace
+
+void writeStreamBiggerThanHeader(const std::string& path, const Phantom& p, int z, BiggerStream kind)
+{
+    Phantom q = p;
+    const bool lossless = kind == BiggerStream::LosslessTwoComponents;
+    if (!lossless) storeIn8Bits(q);
+    auto file = phantomSlice(q, z);
+    const E_TransferSyntax xfer = encodeSlice(*file->getDataset(), lossless ? Codec::JpegLossless : Codec::JpegBaseline);
+    const std::string stream = pixelSequenceOf(*file->getDataset()).fragments.at(0);
+    const int side = kBiggerStreamSide;
+    std::string changed;
+    switch (kind) {
+    case BiggerStream::BaselineThreeComponents: changed = withFrameHeader(stream, kSof0, 8, side, side, 3); break;
+    case BiggerStream::Progressive: changed = withDcFirstScan(withFrameHeader(stream, kSof2, 8, side, side, 1)); break;
+    case BiggerStream::LosslessTwoComponents: {
+        const std::vector<JpegSegment> segments = headerSegments(stream);
+        const JpegSegment* sof = findSegment(segments, kSof3);
+        if (!sof) throw std::runtime_error("no lossless frame header");
+        changed = withFrameHeader(stream, kSof3, static_cast<uint8_t>(stream[sof->at + 4]), side, side, 2);
+        break;
+    }
+    }
+    saveWithStream(*file, path, xfer, changed);
+}
+
+void writeStreamSmallerThanHeader(const std::string& path, const Phantom& p, int z)
+{
+    Phantom q = p;
+    storeIn8Bits(q);
+    q.rows = kSmallerStreamRows;
+    q.cols = kSmallerStreamSide;
+    auto file = phantomSlice(q, z);
+    DcmDataset* ds = file->getDataset();
+    const E_TransferSyntax xfer = encodeSlice(*ds, Codec::JpegBaseline);
+    ds->putAndInsertUint16(DCM_Rows, kSmallerStreamSide);
+    if (file->saveFile(path.c_str(), xfer).bad()) throw std::runtime_error("cannot save " + path);
+}
+
+void writeManyEmptyScans(const std::string& path, const Phantom& p, int z)
+{
+    auto file = blankSlice(p, z, kManyScansSide, kManyScansSide);
+    const E_TransferSyntax xfer = encodeSlice(*file->getDataset(), Codec::JpegProgressive);
+    const std::string stream = pixelSequenceOf(*file->getDataset()).fragments.at(0);
+    saveWithStream(*file, path, xfer, withEmptyScans(stream, kManyScans));
+}
+
+void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z)
+{
+    auto grey = blankSlice(p, z, kManyScansSide, kManyScansSide);
+    const E_TransferSyntax xfer = encodeSlice(*grey->getDataset(), Codec::JpegBaseline);
+    const std::string stream = pixelSequenceOf(*grey->getDataset()).fragments.at(0);
+    auto file = blankSlice(p, z, 1, 1);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, kManyScansSide);
+    ds->putAndInsertUint16(DCM_Columns, kManyScansSide);
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 3);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "RGB");
+    ds->putAndInsertUint16(DCM_PlanarConfiguration, 0);
+    const std::string colour = withFrameHeader(stream, kSof0, 8, kManyScansSide, kManyScansSide, 3);
+    saveWithStream(*file, path, xfer, withEmptyScans(colour, kManyScans));
+}
+
+void writePackedFrames(const std::string& path, const Phantom& p, int z, int side, int frames)
+{
+    Phantom one = p;
+    one.rows = one.cols = 1;
+    auto file = phantomSlice(one, z);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 1);
+    ds->putAndInsertUint16(DCM_BitsStored, 1);
+    ds->putAndInsertUint16(DCM_HighBit, 0);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    const Uint8 two[2] = {0, 0};
+    ds->putAndInsertUint8Array(DCM_PixelData, two, 2);
+    saveFile(*file, path);
+    const uint64_t bytes = (uint64_t(side) * uint64_t(side) * uint64_t(frames) + 7) / 8;
+    growPixelData(path, static_cast<uint32_t>(bytes + bytes % 2));
+}
+
+void writeBlankJpegLsBeyondLimit(const std::string& path, const Phantom& p, int z)
+{
+    auto file = blankSlice(p, z, 1, 1);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, kBeyondLimitSide);
+    ds->putAndInsertUint16(DCM_Columns, kBeyondLimitSide);
+    saveWithStream(*file, path, EXS_JPEGLSLossless, blankJpegLsStream(kBeyondLimitSide, kBeyondLimitSide));
+}
+
 std::vector<HostileFile> hostileFiles()
 {
+    const auto bigger = [](BiggerStream kind) {
+        return [kind](const std::string& path, const Phantom& p, int z) { writeStreamBiggerThanHeader(path, p, z, kind); };
+    };
+    const auto packed = [](int side, int frames) {
+        return [side, frames](const std::string& path, const Phantom& p, int z) {
+            writePackedFrames(path, p, z, side, frames);
+        };
+    };
     return {
-        {"RLE offset past the fragment", writeRleOffsetPastFragment, true, true},
-        {"JPEG TEM for DQT", writeJpegTemForDqt, true, true},
-        {"huge declared image", writeHugeDeclaredImage, true, false},  // rows and columns differ
+        {"RLE offset past the fragment", writeRleOffsetPastFragment, true, true, false},
+        {"JPEG TEM for DQT", writeJpegTemForDqt, true, true, false},
+        {"huge declared image", writeHugeDeclaredImage, true, false, false},  // rows and columns differ
         {"huge meta element", [](const std::string& path, const Phantom&, int) { writeHugeMetaElement(path); }, false,
-         false},
+         false, false},
         {"JPEG lossless, endless bit depth scan",
          [](const std::string& path, const Phantom& p, int z) { writeEndlessBitDepthScan(path, p, z, Codec::JpegLossless); },
-         true, true},
+         true, true, false},
         {"JPEG baseline, endless bit depth scan",
          [](const std::string& path, const Phantom& p, int z) { writeEndlessBitDepthScan(path, p, z, Codec::JpegBaseline); },
-         true, true},
-        {"size that wraps", writeWrappingSize, true, true},
+         true, true, false},
+        {"size that wraps", writeWrappingSize, true, true, false},
         {"16384 x 16384 from 1 MiB",
          [](const std::string& path, const Phantom& p, int z) {
              writeUnderfilledImage(path, p, z, kUnderfilledSide, kUnderfilledBytes);
          },
-         true, true},
+         true, true, false},
+        {"baseline stream of 20000 x 20000 x 3, one scanned", bigger(BiggerStream::BaselineThreeComponents), true, true,
+         false},
+        {"progressive stream of 20000 x 20000", bigger(BiggerStream::Progressive), true, true, false},
+        {"lossless stream of 20000 x 20000 x 2, one scanned", bigger(BiggerStream::LosslessTwoComponents), true, true,
+         false},
+        {"240-row stream in a 256 x 256 header", writeStreamSmallerThanHeader, true, true, false},
+        {"2048 x 2048 progressive, 20000 empty scans", writeManyEmptyScans, true, true, false},
+        {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
+        {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
+        {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},
+        {"blank 16384 x 16384 JPEG-LS", writeBlankJpegLsBeyondLimit, true, true, false},
     };
 }
-
 
 }  // namespace dicomfx

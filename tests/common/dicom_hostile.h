@@ -46,11 +46,40 @@ constexpr int kUnderfilledSeriesSide = 8192;
 constexpr uint32_t kUnderfilledSeriesBytes = 512u << 10;
 constexpr int kUnderfilledSeriesSlices = 10;
 
+// JPEG streams of 20000 x 20000 behind the phantom's header, EOI after their
+// first scan: a baseline stream of three components whose first scan holds
+// one, a progressive stream, and a lossless stream of two components whose
+// first scan holds one. Each makes the IJG decoder lay out a coefficient or
+// difference buffer for the whole stream before anything is compared.
+enum class BiggerStream { BaselineThreeComponents, Progressive, LosslessTwoComponents };
+void writeStreamBiggerThanHeader(const std::string& path, const Phantom& p, int z, BiggerStream kind);
+constexpr int kBiggerStreamSide = 20000;
+// An 8-bit slice whose header declares 256 x 256 and whose baseline stream
+// holds a whole image of 240 x 256.
+void writeStreamSmallerThanHeader(const std::string& path, const Phantom& p, int z);
+constexpr int kSmallerStreamSide = 256;
+constexpr int kSmallerStreamRows = 240;
+// A blank 2048 x 2048 8-bit progressive slice with 20000 empty scans after
+// the encoder's.
+void writeManyEmptyScans(const std::string& path, const Phantom& p, int z);
+constexpr int kManyScansSide = 2048;
+constexpr int kManyScans = 20000;
+// An RGB slice of 2048 x 2048 whose baseline stream codes its components in
+// scans of their own: 20001 scans of the first, none of the others.
+void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z);
+// Uncompressed 1-bit frames of side x side, their bits back to back, all
+// zero (the file sparse past its header).
+void writePackedFrames(const std::string& path, const Phantom& p, int z, int side, int frames);
+// A blank 8-bit JPEG-LS slice of 16384 x 16384 in 2.2 kB.
+void writeBlankJpegLsBeyondLimit(const std::string& path, const Phantom& p, int z);
+constexpr int kBeyondLimitSide = 16384;
+
 struct HostileFile {
     const char* name;
     std::function<void(const std::string& path, const Phantom& p, int z)> write;
     bool indexed;  // its header reads as a slice of the phantom's series
     bool strict;   // and passes the strict checks of "reject" too
+    bool large;    // over 50 MB (most of it a hole in the file)
 };
 std::vector<HostileFile> hostileFiles();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -230,15 +231,11 @@ void writeLargeMultiFrame(const std::string& path)
     file->getDataset()->putAndInsertString(DCM_NumberOfFrames, std::to_string(kLargeFrames).c_str());
     saveSlice(*file, path, Codec::Raw);
 
-    // The pixel data (OW, explicit VR) ends the file: its length grows to all frames.
-    std::string bytes = readFile(path);
+    // Frame 0 stays; the pixel data, which ends the file, grows to all frames.
     const size_t frameSize = size_t(p.rows) * p.cols * 2;
-    const size_t at = bytes.rfind(std::string("\xE0\x7F\x10\x00OW\0\0", 8));
-    if (at == std::string::npos || at + 12 + le32(bytes, at + 8) != bytes.size() || le32(bytes, at + 8) != frameSize)
-        throw std::runtime_error("pixel data does not end the file");
-    putLe32(bytes, at + 8, static_cast<uint32_t>(frameSize * kLargeFrames));
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    const size_t value = growPixelData(path, static_cast<uint32_t>(frameSize * kLargeFrames));
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff(value + frameSize));
     for (int k = 1; k < kLargeFrames; ++k)
         out << constantFrame(frameSize / 2, Uint16(kBlankStored + k));
     if (!out.flush()) throw std::runtime_error("cannot write " + path);
@@ -284,6 +281,96 @@ void writeOddSize(const std::string& path, Codec codec)
     saveSlice(*phantomSlice(oddPhantom(codec), kUnusualSlice), path, codec);
 }
 
+namespace {
+Phantom streamPhantom(const JpegStreamKind& kind)
+{
+    Phantom p = unusualPhantom();
+    if (kind.bits == 8) return in8Bits(p);
+    p.bitsStored = kind.bits;
+    return p;
+}
+
+bool packedBit(int x, int y, int frame) { return (x + 2 * y + frame) % 3 == 0; }
+
+std::vector<uint16_t> expectedPackedFrame()
+{
+    const Phantom p = unusualPhantom();
+    std::vector<uint16_t> out;
+    for (int y = 0; y < kPackedSide; ++y)
+        for (int x = 0; x < kPackedSide; ++x) out.push_back(sampleOf(p, packedBit(x, y, 0) ? 1 : 0));
+    return out;
+}
+}  // namespace
+
+void writePackedBitFrames(const std::string& path)
+{
+    auto file = phantomSlice(withSize(unusualPhantom(), 1, 1), kUnusualSlice);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_Rows, kPackedSide);
+    ds->putAndInsertUint16(DCM_Columns, kPackedSide);
+    ds->putAndInsertUint16(DCM_BitsAllocated, 1);
+    ds->putAndInsertUint16(DCM_BitsStored, 1);
+    ds->putAndInsertUint16(DCM_HighBit, 0);
+    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(kPackedFrames).c_str());
+    // The first sample in the lowest bit.
+    std::vector<Uint8> bytes(((size_t(kPackedSide) * kPackedSide * kPackedFrames + 7) / 8 + 1) & ~size_t(1));
+    size_t bit = 0;
+    for (int k = 0; k < kPackedFrames; ++k)
+        for (int y = 0; y < kPackedSide; ++y)
+            for (int x = 0; x < kPackedSide; ++x, ++bit)
+                if (packedBit(x, y, k)) bytes[bit / 8] = Uint8(bytes[bit / 8] | 1u << (bit % 8));
+    ds->putAndInsertUint8Array(DCM_PixelData, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    saveSlice(*file, path, Codec::Raw);
+}
+
+const std::vector<JpegStreamKind>& jpegStreamKinds()
+{
+    static const std::vector<JpegStreamKind> kinds = {
+        {"baseline (SOF0), 8 bits", Codec::JpegBaseline, 8, false},
+        {"SOF1, 8 bits", Codec::JpegBaseline, 8, true},
+        {"extended (SOF1), 12 bits", Codec::JpegExtended, 12, false},
+        {"spectral selection (SOF2), 8 bits", Codec::JpegSpectral, 8, false},
+        {"spectral selection (SOF2), 12 bits", Codec::JpegSpectral, 12, false},
+        {"progressive (SOF2), 8 bits", Codec::JpegProgressive, 8, false},
+        {"progressive (SOF2), 12 bits", Codec::JpegProgressive, 12, false},
+        {"lossless (SOF3), 8 bits", Codec::JpegLossless, 8, false},
+        {"lossless (SOF3), 16 bits, 12 stored", Codec::JpegLossless, 12, false},
+        {"lossless (SOF3), 16 bits, 16 stored", Codec::JpegLossless, 16, false},
+    };
+    return kinds;
+}
+
+const std::vector<E_TransferSyntax>& jpegSyntaxes()
+{
+    static const std::vector<E_TransferSyntax> syntaxes = {EXS_JPEGProcess1,     EXS_JPEGProcess2_4,
+                                                           EXS_JPEGProcess6_8,   EXS_JPEGProcess10_12,
+                                                           EXS_JPEGProcess14,    EXS_JPEGProcess14SV1};
+    return syntaxes;
+}
+
+void writeJpegStreamAs(const std::string& path, const JpegStreamKind& kind, E_TransferSyntax syntax)
+{
+    EncodedSlice s = encoded(streamPhantom(kind), kUnusualSlice, kind.codec);
+    if (kind.sof1) {
+        const std::vector<JpegSegment> segments = headerSegments(s.stream);
+        const JpegSegment* sof = findSegment(segments, 0xC0);
+        if (!sof) throw std::runtime_error("no baseline frame header");
+        s.stream[sof->at + 1] = '\xC1';
+    }
+    s.xfer = syntax;
+    saveStream(s, path);
+}
+
+void writeJpegStream(const std::string& path, const JpegStreamKind& kind)
+{
+    writeJpegStreamAs(path, kind, encoded(streamPhantom(kind), kUnusualSlice, kind.codec).xfer);
+}
+
+std::vector<uint16_t> jpegStreamFrame(const JpegStreamKind& kind)
+{
+    return kind.codec == Codec::JpegLossless ? expectedFrame(streamPhantom(kind), kUnusualSlice) : std::vector<uint16_t>();
+}
+
 std::vector<UnusualFile> unusualFiles()
 {
     const Phantom p = unusualPhantom();
@@ -292,6 +379,17 @@ std::vector<UnusualFile> unusualFiles()
     };
     const auto rle = [](int segments) { return [segments](const std::string& path) { writeRleSegments(path, segments); }; };
     const std::function<std::vector<uint16_t>()> none = [] { return std::vector<uint16_t>(); };
+    const std::vector<JpegStreamKind>& kinds = jpegStreamKinds();
+    // A stream under its own syntax, or under another one.
+    const auto stream = [](const JpegStreamKind& kind, std::optional<E_TransferSyntax> syntax) {
+        UnusualFile u{std::string(kind.name) + (syntax ? std::string(" under ") + DcmXfer(*syntax).getXferName() : ""),
+                      [kind, syntax](const std::string& path) {
+                          if (syntax) writeJpegStreamAs(path, kind, *syntax);
+                          else writeJpegStream(path, kind);
+                      },
+                      true, false, [kind] { return jpegStreamFrame(kind); }};
+        return u;
+    };
     return {
         {"no SamplesPerPixel", writeNoSamplesPerPixel, true, false, phantomFrame(p)},
         {"JPEG lossless, first fragment ends inside DHT", writeJpegSplitInDht, true, false, phantomFrame(p)},
@@ -324,6 +422,17 @@ std::vector<UnusualFile> unusualFiles()
          phantomFrame(oddPhantom(Codec::JpegLossless))},
         {"23 x 17 JPEG-LS", bound(writeOddSize, Codec::JpegLsLossless), true, false,
          phantomFrame(oddPhantom(Codec::JpegLsLossless))},
+        {"1-bit, 99 x 99, 4 frames back to back", writePackedBitFrames, true, false, expectedPackedFrame},
+        stream(kinds[1], EXS_JPEGProcess1),
+        stream(kinds[3], std::nullopt),
+        stream(kinds[4], std::nullopt),
+        stream(kinds[5], std::nullopt),
+        stream(kinds[6], std::nullopt),
+        stream(kinds[7], EXS_JPEGProcess1),
+        stream(kinds[5], EXS_JPEGProcess1),
+        stream(kinds[0], EXS_JPEGProcess14SV1),
+        stream(kinds[2], EXS_JPEGProcess14SV1),
+        stream(kinds[9], EXS_JPEGProcess14),
     };
 }
 

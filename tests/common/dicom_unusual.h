@@ -56,8 +56,35 @@ void writeOddSize(const std::string& path, Codec codec);
 constexpr int kOddCols = 23;
 constexpr int kOddRows = 17;
 
-struct UnusualFile {
+// 1-bit grey frames of 99 x 99, their bits back to back (4 frames: 4901
+// bytes, padded to 4902), bit (x, y) of frame k set where x + 2y + k is a
+// multiple of 3.
+void writePackedBitFrames(const std::string& path);
+constexpr int kPackedSide = 99;
+constexpr int kPackedFrames = 4;
+
+// A JPEG stream of the unusual phantom's slice as DCMTK's encoder for one
+// process writes it (at 8 bits, or at 12 or 16 in 16 allocated), its frame
+// header SOF0 turned into SOF1 where asked.
+struct JpegStreamKind {
     const char* name;
+    Codec codec;
+    int bits;
+    bool sof1;
+};
+const std::vector<JpegStreamKind>& jpegStreamKinds();
+// The syntaxes of the JPEG processes DCMTK decodes.
+const std::vector<E_TransferSyntax>& jpegSyntaxes();
+// That stream saved under a transfer syntax, which may name another process.
+void writeJpegStreamAs(const std::string& path, const JpegStreamKind& kind, E_TransferSyntax syntax);
+// The same stream under the syntax of its own process.
+void writeJpegStream(const std::string& path, const JpegStreamKind& kind);
+// Frame 0 of such a file as the program stores it: the phantom's for a
+// lossless stream, empty for a lossy one.
+std::vector<uint16_t> jpegStreamFrame(const JpegStreamKind& kind);
+
+struct UnusualFile {
+    std::string name;
     std::function<void(const std::string& path)> write;
     bool grey;   // a grey image the program reads
     bool large;  // over 50 MB written

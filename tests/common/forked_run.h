@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,71 +19,126 @@
 #include "fork_tied.h"
 
 struct ForkedRun {
-    bool ended = false;      // within the time, by returning from the job
-    std::string report;      // what the job returned
-    long peakKb = 0;         // the child's peak resident memory
+    bool ended = false;       // within the time, by returning from the job
+    bool overMemory = false;  // stopped for holding more than the bound
+    std::string report;       // what the job returned
+    long peakKb = 0;          // the child's peak resident memory
 };
 
-// Every job in a child of its own, all at once. The children are forked one
-// after the other from the calling thread, so no other thread of this process
-// can hold a lock that a child would wait for.
-inline std::vector<ForkedRun> runForkedAll(const std::vector<std::function<std::string()>>& jobs, double seconds)
+struct ForkLimits {
+    double seconds = 60;  // each child's time, from its start
+    long residentKb = 0;  // a child found holding more is stopped (0: no bound)
+    size_t atOnce = 0;    // children running at a time (0: all)
+};
+
+namespace forked_run_detail {
+inline long residentKb(pid_t pid)
 {
-    struct Child {
-        pid_t pid = -1;
-        int out = -1;
-        bool done = false;
-        int status = 0;
-        rusage usage{};
-    };
-    std::vector<Child> children(jobs.size());
-    for (size_t k = 0; k < jobs.size(); ++k) {
-        int fds[2];
-        if (pipe(fds) != 0) continue;
-        const pid_t pid = forkTied(SIGKILL);
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string report = jobs[k]();
-            size_t done = 0;
-            while (done < report.size()) {
-                const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            _exit(0);
+    long pages = 0, resident = 0;
+    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    bool done = false;
+    int status = 0;
+    rusage usage{};
+    std::chrono::steady_clock::time_point until;
+};
+
+// The job in a child that writes what it returns into a pipe.
+inline Child start(const std::function<std::string()>& job, double seconds)
+{
+    Child c;
+    int fds[2];
+    if (pipe(fds) != 0) return c;
+    const pid_t pid = forkTied(SIGKILL);
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string report = job();
+        size_t done = 0;
+        while (done < report.size()) {
+            const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
         }
-        close(fds[1]);
-        children[k].pid = pid;
-        children[k].out = fds[0];
-        children[k].done = pid < 0;
+        _exit(0);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (bool waiting = true; waiting && std::chrono::steady_clock::now() < until;) {
-        waiting = false;
-        for (Child& c : children) {
-            if (c.done || c.pid < 0) continue;
-            c.done = wait4(c.pid, &c.status, WNOHANG, &c.usage) == c.pid;
-            waiting = waiting || !c.done;
-        }
-        if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    close(fds[1]);
+    c.pid = pid;
+    c.out = fds[0];
+    c.done = pid < 0;
+    c.until = std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    return c;
+}
+
+inline ForkedRun finish(Child& c, bool overMemory)
+{
+    ForkedRun run;
+    if (c.pid < 0) return run;
+    if (!c.done) {
+        kill(c.pid, SIGKILL);
+        wait4(c.pid, &c.status, 0, &c.usage);
+    } else {
+        run.ended = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
     }
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(c.out, buffer, sizeof buffer)) > 0) run.report.append(buffer, static_cast<size_t>(n));
+    close(c.out);
+    run.overMemory = overMemory;
+    run.peakKb = c.usage.ru_maxrss;
+    return run;
+}
+}  // namespace forked_run_detail
+
+// Every job in a child of its own, as many at a time as the limits allow. The
+// children are forked one after the other from the calling thread, so no other
+// thread of this process can hold a lock that a child would wait for. A child
+// is watched every 20 ms: one over its time or memory is killed.
+inline std::vector<ForkedRun> runForkedAll(const std::vector<std::function<std::string()>>& jobs,
+                                           const ForkLimits& limits)
+{
+    using namespace forked_run_detail;
     std::vector<ForkedRun> runs(jobs.size());
-    for (size_t k = 0; k < children.size(); ++k) {
-        Child& c = children[k];
-        if (c.pid < 0) continue;
-        if (!c.done) {
-            kill(c.pid, SIGKILL);
-            wait4(c.pid, &c.status, 0, &c.usage);
-        } else {
-            runs[k].ended = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
+    std::vector<Child> children(jobs.size());
+    std::vector<bool> finished(jobs.size(), false);
+    const size_t atOnce = limits.atOnce == 0 ? jobs.size() : limits.atOnce;
+    size_t next = 0, running = 0, left = jobs.size();
+    while (left > 0) {
+        for (; next < jobs.size() && running < atOnce; ++next, ++running) {
+            children[next] = start(jobs[next], limits.seconds);
         }
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(c.out, buffer, sizeof buffer)) > 0) runs[k].report.append(buffer, static_cast<size_t>(n));
-        close(c.out);
-        runs[k].peakKb = c.usage.ru_maxrss;
+        bool progress = false;
+        for (size_t k = 0; k < next; ++k) {
+            Child& c = children[k];
+            if (finished[k]) continue;
+            if (!c.done && c.pid >= 0) c.done = wait4(c.pid, &c.status, WNOHANG, &c.usage) == c.pid;
+            const bool overMemory = !c.done && limits.residentKb > 0 && residentKb(c.pid) > limits.residentKb;
+            if (c.done || c.pid < 0 || overMemory || std::chrono::steady_clock::now() >= c.until) {
+                runs[k] = finish(c, overMemory);
+                finished[k] = true;
+                --running;
+                --left;
+                progress = true;
+            }
+        }
+        if (!progress) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return runs;
+}
+
+// All at once, within `seconds` each.
+inline std::vector<ForkedRun> runForkedAll(const std::vector<std::function<std::string()>>& jobs, double seconds)
+{
+    return runForkedAll(jobs, ForkLimits{seconds, 0, 0});
 }
 
 inline ForkedRun runForked(const std::function<std::string()>& job, double seconds)

@@ -16,6 +16,7 @@
 #include "jpeg_frame_header.h"
 #include "jpeg_segments.h"
 #include "pixel_codec.h"
+#include "rle_frame_header.h"
 
 using dicomfx::Fragments;
 using dicomfx::markerSegment;
@@ -182,5 +183,55 @@ TEST(FirstFrameFragments, FoundAsTheDecodersFindThem)
         const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence(c.table, c.fragments));
         EXPECT_EQ(firstFrameCount(*seq, c.frames, false, c.fragments), c.jpeg);
         EXPECT_EQ(firstFrameCount(*seq, c.frames, true, c.fragments), c.jpegLs);
+    }
+}
+
+namespace {
+// An RLE frame of these segments, each right after the one before.
+std::string rleFrame(const std::vector<std::string>& segments)
+{
+    std::string frame(64, '\0');
+    putLe32(frame, 0, uint32_t(segments.size()));
+    for (size_t k = 0; k < segments.size(); ++k) {
+        putLe32(frame, 4 + 4 * k, uint32_t(frame.size()));
+        frame += segments[k];
+    }
+    return frame;
+}
+
+bool fills(const std::vector<std::string>& segments, uint64_t stripe)
+{
+    const std::string f = rleFrame(segments);
+    const auto* data = reinterpret_cast<const uint8_t*>(f.data());
+    EXPECT_TRUE(soundRleFrameHeader(data, f.size(), int(segments.size())));
+    return rleSegmentsFillStripes(data, f.size(), int(segments.size()), stripe);
+}
+}  // namespace
+
+TEST(RleSegments, EachSegmentMustDecodeToAWholeStripe)
+{
+    const std::string literal4 = bytes({3, 1, 2, 3, 4});  // 4 bytes as they are
+    const std::string repeat10 = bytes({0xF7, 9});       // 257 - 0xF7 = 10 copies
+    struct Case {
+        const char* name;
+        std::vector<std::string> segments;
+        uint64_t stripe;
+        bool fills;
+    };
+    const Case cases[] = {
+        {"a literal and a repeat run", {literal4 + repeat10}, 14, true},
+        {"more than the stripe", {literal4 + repeat10}, 12, true},
+        {"one byte short", {literal4 + repeat10}, 15, false},
+        {"0x80 repeats 129 times, as DCMTK reads it", {bytes({0x80, 7})}, 129, true},
+        {"a literal run cut by the segment's end counts the bytes there", {bytes({9, 1, 2, 3})}, 3, true},
+        {"... and no more", {bytes({9, 1, 2, 3})}, 4, false},
+        {"a repeat run without its byte counts nothing", {literal4 + bytes({0xF7})}, 5, false},
+        {"every segment, not only the first", {literal4 + repeat10, literal4}, 14, false},
+        {"the last segment short (DCMTK fills it with copies)", {repeat10 + repeat10, repeat10}, 20, false},
+        {"two whole segments", {repeat10 + repeat10, repeat10 + repeat10}, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fills(c.segments, c.stripe), c.fills);
     }
 }

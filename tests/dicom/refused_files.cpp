@@ -1,0 +1,211 @@
+#include "refused_files.h"
+
+#include <stdexcept>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "dicom_hostile.h"
+#include "dicom_unusual.h"
+#include "file_bytes.h"
+
+using namespace dicomfx;
+
+namespace dicomtest {
+namespace {
+using ByteChange = std::function<void(std::string& bytes, const Span& fragment)>;
+using Mutation = std::function<void(DcmDataset&)>;
+
+// The marker segment after SOI (offset 2 of the fragment) changed.
+ByteChange firstMarker(char marker)
+{
+    return [marker](std::string& b, const Span& f) { b[f.at + 3] = marker; };
+}
+
+ByteChange firstLength(int length)
+{
+    return [length](std::string& b, const Span& f) {
+        b[f.at + 4] = static_cast<char>(length >> 8);
+        b[f.at + 5] = static_cast<char>(length & 0xFF);
+    };
+}
+
+// Every frame header marker of the stream turned into a comment.
+ByteChange noFrameHeader(char sof)
+{
+    return [sof](std::string& b, const Span& f) {
+        const std::string marker{'\xFF', sof};
+        for (size_t at = b.find(marker, f.at); at < f.at + f.size; at = b.find(marker, at + 2)) b[at + 1] = '\xFE';
+    };
+}
+
+// The baseline frame header's rows set to 0: a DNL marker would give them.
+ByteChange noFrameRows()
+{
+    return [](std::string& b, const Span& f) {
+        const size_t sof = b.find("\xFF\xC0", f.at);
+        if (sof == std::string::npos) throw std::runtime_error("no baseline frame header");
+        b[sof + 5] = b[sof + 6] = '\0';
+    };
+}
+
+ByteChange rleWord(int index, uint32_t value)
+{
+    return [index, value](std::string& b, const Span& f) { putLe32(b, f.at + 4 * size_t(index), value); };
+}
+
+ByteChange rleWordFromSize(int index, int64_t delta)
+{
+    return [index, delta](std::string& b, const Span& f) { rleWord(index, uint32_t(int64_t(f.size) + delta))(b, f); };
+}
+
+Phantom small(Codec codec)
+{
+    Phantom p;
+    p.rows = p.cols = 24;
+    if (codec == Codec::JpegBaseline) storeIn8Bits(p);
+    return p;
+}
+
+// A 24 x 24 phantom slice in the codec with its stream's bytes changed.
+RefusedFile streamChange(const char* name, Codec codec, ByteChange change, WithoutCheck without)
+{
+    return {name,
+            [codec, change](const std::string& path) {
+                saveSlice(*phantomSlice(small(codec), 1), path, codec);
+                std::string bytes = readFile(path);
+                change(bytes, firstFragment(bytes));
+                writeFile(path, bytes);
+            },
+            without};
+}
+
+// The same slice with its header changed.
+RefusedFile headerChange(const char* name, Codec codec, Mutation change, WithoutCheck without)
+{
+    return {name,
+            [codec, change](const std::string& path) {
+                auto file = phantomSlice(small(codec), 0);
+                saveSlice(*file, path, codec);
+                DcmFileFormat saved;
+                if (saved.loadFile(path.c_str()).bad()) throw std::runtime_error("cannot reload");
+                change(*saved.getDataset());
+                if (saved.saveFile(path.c_str(), saved.getDataset()->getOriginalXfer()).bad())
+                    throw std::runtime_error("cannot save");
+            },
+            without};
+}
+
+RefusedFile hostile(const char* name, WithoutCheck without)
+{
+    for (const HostileFile& h : hostileFiles())
+        if (std::string(h.name) == name)
+            return {name, [write = h.write](const std::string& path) { write(path, small(Codec::Raw), 0); }, without};
+    throw std::runtime_error(std::string("no hostile file ") + name);
+}
+
+// A JPEG stream of one process under the syntax of another.
+RefusedFile streamUnder(const char* name, const char* kind, E_TransferSyntax syntax, WithoutCheck without)
+{
+    for (const JpegStreamKind& k : jpegStreamKinds())
+        if (std::string(k.name) == kind)
+            return {name, [k, syntax](const std::string& path) { writeJpegStreamAs(path, k, syntax); }, without};
+    throw std::runtime_error(std::string("no JPEG stream kind ") + kind);
+}
+
+Mutation size(Uint16 rows, Uint16 cols)
+{
+    return [rows, cols](DcmDataset& ds) {
+        ds.putAndInsertUint16(DCM_Rows, rows);
+        ds.putAndInsertUint16(DCM_Columns, cols);
+    };
+}
+
+Mutation setTag(const DcmTagKey& tag, const char* value)
+{
+    return [tag, value](DcmDataset& ds) { ds.putAndInsertString(tag, value); };
+}
+
+Mutation uint16Tag(const DcmTagKey& tag, Uint16 value)
+{
+    return [tag, value](DcmDataset& ds) { ds.putAndInsertUint16(tag, value); };
+}
+}  // namespace
+
+std::vector<RefusedFile> refusedFiles()
+{
+    using W = WithoutCheck;
+    return {
+        // DCMTK's bit-depth scan never leaves a TEM marker.
+        streamChange("baseline: TEM where DQT is due", Codec::JpegBaseline, firstMarker('\x01'), W::NeedsTheCheck),
+        streamChange("lossless: TEM where the frame header is due", Codec::JpegLossless, firstMarker('\x01'),
+                     W::NeedsTheCheck),
+        streamChange("JPEG-LS: TEM where the frame header is due", Codec::JpegLsLossless, firstMarker('\x01'),
+                     W::DcmtkRefuses),
+        // It steps over a frame header it does not know, into the scan.
+        hostile("JPEG lossless, endless bit depth scan", W::NeedsTheCheck),
+        hostile("JPEG baseline, endless bit depth scan", W::NeedsTheCheck),
+        // Standalone markers, lengths and missing frame headers the walk refuses.
+        streamChange("baseline: RST0 where DQT is due", Codec::JpegBaseline, firstMarker('\xD0'), W::DcmtkRefuses),
+        streamChange("baseline: segment length 0", Codec::JpegBaseline, firstLength(0), W::DcmtkRefuses),
+        streamChange("baseline: segment past the end", Codec::JpegBaseline, firstLength(0xFFFF), W::DcmtkRefuses),
+        streamChange("JPEG-LS: segment past the end", Codec::JpegLsLossless, firstLength(0xFFFF), W::DcmtkRefuses),
+        streamChange("baseline: no frame header before the scan", Codec::JpegBaseline, noFrameHeader('\xC0'),
+                     W::DcmtkRefuses),
+        streamChange("lossless: no frame header before the scan", Codec::JpegLossless, noFrameHeader('\xC3'),
+                     W::DcmtkRefuses),
+        streamChange("baseline: frame header without rows (DNL)", Codec::JpegBaseline, noFrameRows(), W::DcmtkRefuses),
+        // Streams that declare another image than the header: DCMTK sizes its
+        // buffer from the header, the IJG decoder everything else from the
+        // stream.
+        hostile("baseline stream of 20000 x 20000 x 3, one scanned", W::NeedsTheCheck),
+        hostile("progressive stream of 20000 x 20000", W::NeedsTheCheck),
+        hostile("lossless stream of 20000 x 20000 x 2, one scanned", W::NeedsTheCheck),
+        hostile("240-row stream in a 256 x 256 header", W::NeedsTheCheck),
+        headerChange("baseline: 8-bit stream in 16 allocated bits", Codec::JpegBaseline, uint16Tag(DCM_BitsAllocated, 16),
+                     W::NeedsTheCheck),
+        streamUnder("lossless 16-bit stream under the baseline syntax", "lossless (SOF3), 16 bits, 12 stored", EXS_JPEGProcess1,
+                    W::NeedsTheCheck),
+        streamUnder("lossless 16-bit stream under the extended syntax", "lossless (SOF3), 16 bits, 16 stored", EXS_JPEGProcess2_4,
+                    W::NeedsTheCheck),
+        // Scans that cost the decoder a walk over every block each.
+        hostile("2048 x 2048 progressive, 20000 empty scans", W::NeedsTheCheck),
+        hostile("RGB 2048 x 2048 baseline, 20001 scans of one component", W::NeedsTheCheck),
+        // RLE: DCMTK checks the segment count and order itself, not where
+        // the segments lie, and fills a short last segment with copies.
+        streamChange("RLE: three segments for two", Codec::Rle, rleWord(0, 3), W::DcmtkRefuses),
+        streamChange("RLE: second segment before the first", Codec::Rle, rleWord(2, 32), W::DcmtkRefuses),
+        streamChange("RLE: first segment not after the header", Codec::Rle, rleWord(1, 60), W::NeedsTheCheck),
+        streamChange("RLE: second segment at the end of the fragment", Codec::Rle, rleWordFromSize(2, 0),
+                     W::NeedsTheCheck),
+        streamChange("RLE: second segment 64 MiB past the fragment", Codec::Rle, rleWordFromSize(2, 64 << 20),
+                     W::NeedsTheCheck),
+        streamChange("RLE: second segment two bytes before the end", Codec::Rle, rleWordFromSize(2, -2),
+                     W::NeedsTheCheck),
+        // Declared sizes.
+        headerChange("two samples per pixel", Codec::JpegLossless, uint16Tag(DCM_SamplesPerPixel, 2), W::DcmtkRefuses),
+        headerChange("20225 samples per pixel", Codec::JpegLossless, uint16Tag(DCM_SamplesPerPixel, 20225),
+                     W::DcmtkRefuses),
+        headerChange("compressed, 65535 x 65535", Codec::JpegLossless, size(65535, 65535),
+                     W::DcmtkRefusesAfterAHugeRequest),
+        headerChange("uncompressed, 2 frames declared over one", Codec::Raw, setTag(DCM_NumberOfFrames, "2"),
+                     W::NeedsTheCheck),
+        headerChange("uncompressed, 16 frames declared over one", Codec::Raw, setTag(DCM_NumberOfFrames, "16"),
+                     W::NeedsTheCheck),
+        headerChange("uncompressed, 256 frames declared over one", Codec::Raw, setTag(DCM_NumberOfFrames, "256"),
+                     W::NeedsTheCheck),
+        headerChange("uncompressed, a million frames from one", Codec::Raw, setTag(DCM_NumberOfFrames, "1000000"),
+                     W::NeedsTheCheck),
+        headerChange("uncompressed, 4096 x 4096 from 24 x 24", Codec::Raw, size(4096, 4096), W::DcmtkRefuses),
+        hostile("16384 x 16384 from 1 MiB", W::DcmtkRefusesAfterAHugeRequest),
+        hostile("size that wraps", W::DcmtkRefusesAfterAHugeRequest),
+        // Packed bits: DicomImage unpacks every frame, counting samples in 32 bits.
+        hostile("1-bit, 1024 x 1024 x 100 frames", W::NeedsTheCheck),
+        hostile("1-bit, 4096 x 4096 x 256 frames (512 MiB)", W::NeedsTheCheck),
+        // Legal, but beyond the frame limit: 2.2 kB that the program would
+        // hold as 5.6 GB.
+        hostile("blank 16384 x 16384 JPEG-LS", W::NeedsTheCheck),
+    };
+}
+
+}  // namespace dicomtest
