@@ -37,11 +37,9 @@ bool soundJpegFrame(DcmPixelSequence& sequence, const FirstFrame& first, E_Trans
     JpegFrameHeader h;
     if (!readJpegFrameHeader(first.fragments.data(), first.fragments.size(), h) || !headerMatches(h, syntax, shape))
         return false;
-    // DCMTK's JPEG-LS decoder reads the frame's fragments and no more.
+    // DCMTK's JPEG-LS decoder reads the frame's fragments and no more; its
+    // JPEG decoder reads on into the next fragments until the frame ends.
     if (pixelCodec(syntax) == PixelCodec::JpegLs) return true;
-    // Its JPEG decoder finds the precision in the first fragment alone, and
-    // reads on into the next fragments until the frame ends.
-    if (h.at + 4 >= first.fragments.front().size) return false;
     unsigned long item = first.nextItem;
     const auto more = [&](ByteSpan& next) {
         DcmPixelItem* fragment = nullptr;

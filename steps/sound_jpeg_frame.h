@@ -22,8 +22,7 @@ constexpr uint64_t kMaxProgressiveBlocks = uint64_t(1) << 26;
 
 // `first` is the first frame of `sequence`, under a JPEG or JPEG-LS syntax.
 // False unless the frame header is one the syntax's decoder reads (any of
-// SOF0 to SOF3 for JPEG, SOF55 for JPEG-LS), lies where DCMTK's JPEG decoder
-// finds its precision (the first fragment), and gives the header's rows,
+// SOF0 to SOF3 for JPEG, SOF55 for JPEG-LS) and gives the header's rows,
 // columns and samples per pixel, at a precision of 2 bits up to what the
 // decoder reads unscaled and in bytes of the header's allocated bits (8 for
 // up to 8 bits, 16 above); and unless, for JPEG, the stream goes on to EOI

@@ -105,12 +105,11 @@ bool unpacksWithinLimit(const FrameShape& f, uint64_t length)
 }
 
 // The first frame of a compressed stream: its framing, and its size against
-// what its bytes can hold. The codecs read whole bytes per sample, and only
-// then does DicomImage decode the first frame alone.
+// what its bytes can hold.
 bool soundFirstFrame(DcmPixelSequence& fragments, E_TransferSyntax syntax, const FrameShape& shape, uint64_t frames)
 {
     const PixelCodec codec = pixelCodec(syntax);
-    if (codec == PixelCodec::None || shape.allocated % 8 != 0) return false;
+    if (codec == PixelCodec::None) return false;
     FirstFrame first;
     if (codec == PixelCodec::Rle) {
         // One fragment per frame, as the format has it.

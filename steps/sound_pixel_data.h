@@ -20,8 +20,7 @@ constexpr uint64_t kMaxFrameSamples = uint64_t(1) << 26;
 // first frame beyond kMaxFrameSamples); for uncompressed data whose value does
 // not hold every frame declared (also when their size would not fit in 64
 // bits), or whose packed bits unpack beyond kMaxFrameSamples; for compressed
-// data of allocated bits not a multiple of 8, or that no decoder here reads;
-// for a compressed first frame that its data cannot hold even at its codec's
+// data that no decoder here reads; for a compressed first frame that its data cannot hold even at its codec's
 // best; for RLE whose frame header does not fit its fragment or a segment
 // decodes short; and for JPEG and JPEG-LS whose stream does not declare the
 // header's image or whose scans the decoder would misread (soundJpegFrame).

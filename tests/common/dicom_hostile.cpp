@@ -1,5 +1,6 @@
 #include "dicom_hostile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -216,12 +217,33 @@ void writeStreamSmallerThanHeader(const std::string& path, const Phantom& p, int
     if (file->saveFile(path.c_str(), xfer).bad()) throw std::runtime_error("cannot save " + path);
 }
 
-void writeManyEmptyScans(const std::string& path, const Phantom& p, int z)
+void writeEmptyScans(const std::string& path, const Phantom& p, int z, int side, int scans)
 {
-    auto file = blankSlice(p, z, kManyScansSide, kManyScansSide);
-    const E_TransferSyntax xfer = encodeSlice(*file->getDataset(), Codec::JpegProgressive);
+    auto blank = blankSlice(p, z, 64, 64);
+    const E_TransferSyntax xfer = encodeSlice(*blank->getDataset(), Codec::JpegProgressive);
+    std::string stream = withFrameHeader(pixelSequenceOf(*blank->getDataset()).fragments.at(0), kSof2, 8, side, side, 1);
+    // At least a bit per 8 x 8 block, the least a stream of that size holds.
+    const std::string comment = markerSegment(0xFE, std::string(0xFFF0, 'c'));
+    for (size_t bytes = size_t(side) * size_t(side) / 512; bytes > 0; bytes -= std::min(bytes, comment.size()))
+        stream.insert(2, comment);
+    auto file = blankSlice(p, z, 1, 1);
+    file->getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
+    file->getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
+    saveWithStream(*file, path, xfer, withEmptyScans(stream, scans));
+}
+
+void writeScanCutShort(const std::string& path, const Phantom& p, int z, Codec codec)
+{
+    auto file = blankSlice(p, z, kScanCutSide, kScanCutSide);
+    const E_TransferSyntax xfer = encodeSlice(*file->getDataset(), codec);
     const std::string stream = pixelSequenceOf(*file->getDataset()).fragments.at(0);
-    saveWithStream(*file, path, xfer, withEmptyScans(stream, kManyScans));
+    const std::vector<JpegSegment> segments = headerSegments(stream);
+    const JpegSegment* sos = findSegment(segments, 0xDA);
+    if (!sos || sos->end() + kScanCutBytes + 2 > stream.size()) throw std::runtime_error("no scan to cut");
+    std::string cut = stream.substr(0, sos->end() + kScanCutBytes);
+    // No marker cut in two.
+    if (static_cast<uint8_t>(cut.back()) == 0xFF) cut.pop_back();
+    saveWithStream(*file, path, xfer, cut + "\xFF\xD9");
 }
 
 void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z)
@@ -274,6 +296,9 @@ std::vector<HostileFile> hostileFiles()
     const auto bigger = [](BiggerStream kind) {
         return [kind](const std::string& path, const Phantom& p, int z) { writeStreamBiggerThanHeader(path, p, z, kind); };
     };
+    const auto emptyScans = [](int side, int scans) {
+        return [side, scans](const std::string& path, const Phantom& p, int z) { writeEmptyScans(path, p, z, side, scans); };
+    };
     const auto packed = [](int side, int frames) {
         return [side, frames](const std::string& path, const Phantom& p, int z) {
             writePackedFrames(path, p, z, side, frames);
@@ -303,7 +328,15 @@ std::vector<HostileFile> hostileFiles()
         {"lossless stream of 20000 x 20000 x 2, one scanned", bigger(BiggerStream::LosslessTwoComponents), true, true,
          false},
         {"240-row stream in a 256 x 256 header", writeStreamSmallerThanHeader, true, true, false},
-        {"2048 x 2048 progressive, 20000 empty scans", writeManyEmptyScans, true, true, false},
+        {"2048 x 2048 progressive, 20000 empty scans", emptyScans(kManyScansSide, kManyScans), true, true, false},
+        {"8 x 8 progressive, 1000000 empty scans", emptyScans(8, 1000000), true, true, false},
+        {"8192 x 8192 progressive, 400 empty scans", emptyScans(8192, 400), true, true, false},
+        {"baseline 2048 x 2048 from 1 kB",
+         [](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, Codec::JpegBaseline); },
+         true, true, false},
+        {"lossless 2048 x 2048 from 1 kB",
+         [](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, Codec::JpegLossless); },
+         true, true, false},
         {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
         {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
         {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},

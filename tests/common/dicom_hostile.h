@@ -59,11 +59,18 @@ constexpr int kBiggerStreamSide = 20000;
 void writeStreamSmallerThanHeader(const std::string& path, const Phantom& p, int z);
 constexpr int kSmallerStreamSide = 256;
 constexpr int kSmallerStreamRows = 240;
-// A blank 2048 x 2048 8-bit progressive slice with 20000 empty scans after
-// the encoder's.
-void writeManyEmptyScans(const std::string& path, const Phantom& p, int z);
+// An 8-bit progressive slice of side x side whose stream, a blank 64 x 64
+// one with its frame header resized, has `scans` empty scans after the
+// encoder's, and comments enough for a stream of its size.
+void writeEmptyScans(const std::string& path, const Phantom& p, int z, int side, int scans);
 constexpr int kManyScansSide = 2048;
 constexpr int kManyScans = 20000;
+// A blank 8-bit slice of 2048 x 2048 in baseline or lossless JPEG whose scan
+// keeps its first 1 kB and then ends with EOI: the decoder reads the rest as
+// zeros.
+void writeScanCutShort(const std::string& path, const Phantom& p, int z, Codec codec);
+constexpr int kScanCutSide = 2048;
+constexpr size_t kScanCutBytes = 1024;
 // An RGB slice of 2048 x 2048 whose baseline stream codes its components in
 // scans of their own: 20001 scans of the first, none of the others.
 void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z);

@@ -13,12 +13,15 @@ std::string be16(int v) { return {static_cast<char>((v >> 8) & 0xFF), static_cas
 
 bool isFrameMarker(uint8_t m) { return (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) || m == kSof55; }
 
-const JpegSegment& segment(const std::vector<JpegSegment>& segments, bool (*wanted)(uint8_t), const char* what)
+// The first segment of the stream's head with a wanted marker, by value.
+JpegSegment segment(const std::string& stream, bool (*wanted)(uint8_t), const char* what)
 {
-    for (const JpegSegment& s : segments)
+    for (const JpegSegment& s : headerSegments(stream))
         if (wanted(s.marker)) return s;
     throw std::runtime_error(std::string("no ") + what + " in the stream");
 }
+
+bool isScan(uint8_t m) { return m == kSos; }
 
 // JPEG-LS bits, written with a zero bit stuffed after every 0xFF byte.
 class LsBits {
@@ -71,7 +74,7 @@ std::string blankJpegLsStream(int rows, int cols)
 std::string withFrameHeader(const std::string& stream, uint8_t marker, int precision, int rows, int cols,
                             int components)
 {
-    const JpegSegment& sof = segment(headerSegments(stream), isFrameMarker, "frame header");
+    const JpegSegment sof = segment(stream, isFrameMarker, "frame header");
     std::string payload = std::string(1, static_cast<char>(precision)) + be16(rows) + be16(cols) +
                           static_cast<char>(components);
     for (int c = 1; c <= components; ++c) payload += {static_cast<char>(c), '\x11', '\0'};
@@ -80,9 +83,20 @@ std::string withFrameHeader(const std::string& stream, uint8_t marker, int preci
     return out;
 }
 
+std::string withScanComponents(const std::string& stream, int components)
+{
+    const JpegSegment sos = segment(stream, isScan, "scan header");
+    std::string payload(1, static_cast<char>(components));
+    for (int c = 1; c <= components; ++c) payload += {static_cast<char>(c), '\0'};
+    payload += stream.substr(sos.end() - 3, 3);
+    std::string out = stream;
+    out.replace(sos.at, sos.size, markerSegment(kSos, payload));
+    return out;
+}
+
 std::string withDcFirstScan(const std::string& stream)
 {
-    const JpegSegment& sos = segment(headerSegments(stream), [](uint8_t m) { return m == kSos; }, "scan header");
+    const JpegSegment sos = segment(stream, isScan, "scan header");
     std::string out = stream;
     // Ss, Se, Ah/Al end the scan header.
     out.replace(sos.end() - 3, 3, std::string(3, '\0'));
@@ -91,8 +105,7 @@ std::string withDcFirstScan(const std::string& stream)
 
 std::string withEmptyScans(const std::string& stream, int count)
 {
-    const std::vector<JpegSegment> segments = headerSegments(stream);
-    const JpegSegment& sos = segment(segments, [](uint8_t m) { return m == kSos; }, "scan header");
+    const JpegSegment sos = segment(stream, isScan, "scan header");
     const char component = stream[sos.at + 5];
     // DC refinement of bit 0 after a first scan that kept every bit.
     const std::string scan = markerSegment(kSos, std::string{'\x01', component, '\0', '\0', '\0', '\x10'});

@@ -18,6 +18,11 @@ std::string blankJpegLsStream(int rows, int cols);
 std::string withFrameHeader(const std::string& stream, uint8_t marker, int precision, int rows, int cols,
                             int components);
 
+// The stream with its first scan header naming `components` components
+// (identifiers 1, 2, ..., tables 0); the rest of the header and the data are
+// left as they are.
+std::string withScanComponents(const std::string& stream, int components);
+
 // The stream with its first scan made a progressive DC first scan (spectral
 // selection 0 to 0, no successive approximation); its data is left as it is.
 std::string withDcFirstScan(const std::string& stream);

@@ -168,8 +168,14 @@ std::vector<RefusedFile> refusedFiles()
                     W::NeedsTheCheck),
         streamUnder("lossless 16-bit stream under the extended syntax", "lossless (SOF3), 16 bits, 16 stored", EXS_JPEGProcess2_4,
                     W::NeedsTheCheck),
+        // Streams far shorter than any image of their size: the decoder
+        // reads zeros from where they end.
+        hostile("baseline 2048 x 2048 from 1 kB", W::NeedsTheCheck),
+        hostile("lossless 2048 x 2048 from 1 kB", W::NeedsTheCheck),
         // Scans that cost the decoder a walk over every block each.
         hostile("2048 x 2048 progressive, 20000 empty scans", W::NeedsTheCheck),
+        hostile("8 x 8 progressive, 1000000 empty scans", W::NeedsTheCheck),
+        hostile("8192 x 8192 progressive, 400 empty scans", W::NeedsTheCheck),
         hostile("RGB 2048 x 2048 baseline, 20001 scans of one component", W::NeedsTheCheck),
         // RLE: DCMTK checks the segment count and order itself, not where
         // the segments lie, and fills a short last segment with copies.
