@@ -1,6 +1,8 @@
 // The viewer on the 512 x 512 x 400 head phantom: makeMesh from a loaded
 // volume, one displayFrame of the marched surface, and the program's start-up
-// from process start to the first drawn frame.
+// from process start to the first drawn frame. And the program's peak memory
+// with one slice at the frame limit (8192 x 8192 grey), written as a series
+// file with "-out".
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -12,8 +14,10 @@
 #include "cpu_xcreate.h"
 #include "ct_phantom.h"
 #include "dicom_fixtures.h"
+#include "dicom_hostile.h"
 #include "gpu_test_window.h"
 #include "init_and_run.h"
+#include "sound_jpeg_frame.h"
 #include "viewer.h"
 #include "viewer_commands.h"
 #include "viewer_handlers.h"
@@ -168,5 +172,34 @@ void BM_StartUpToFirstFrame(benchmark::State& state)
     state.counters["first_frame_ms"] = toFrame * 1000;
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+
+// One slice of 8192 x 8192 read with "-in DIR -out FILE -r 0": blank 8-bit
+// JPEG-LS (DicomImage's route), uncompressed 16-bit zeros (the direct route),
+// and a blank 8-bit progressive stream with empty scans up to the bound on
+// scans x blocks.
+void BM_OneSliceAtTheFrameLimit(benchmark::State& state)
+{
+    constexpr int kSide = 8192;
+    dicomfx::TempDir work;
+    const std::string dir = work / "slice", file = dir + "/a.dcm";
+    std::filesystem::create_directories(dir);
+    const dicomfx::Phantom p;
+    switch (state.range(0)) {
+    case 0: dicomfx::writeBlankJpegLs8(file, p, 0, kSide); break;
+    case 1: dicomfx::writeZeroSlice16(file, p, 0, kSide); break;
+    default: dicomfx::writeEmptyScans(file, p, 0, kSide, int(kMaxProgressiveBlocks >> 20) - 6); break;
+    }
+    PrivateXServer server;
+    long peakKb = 0;
+    for (auto _ : state) {
+        ChildProcess app({volmeshPath(), "-in", dir, "-out", work / "series.vms", "-r", "0"}, work.path(),
+                         {"DISPLAY=" + server.display()});
+        if (app.waitExit(600) != std::optional<int>(0)) state.SkipWithError("no series file written");
+        peakKb = app.peakKb();
+    }
+    state.counters["peak_mb"] = double(peakKb) / 1024;
+    state.counters["bytes_per_sample"] = double(peakKb) * 1024 / (double(kSide) * kSide);
+}
+BENCHMARK(BM_OneSliceAtTheFrameLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -282,13 +282,24 @@ void writePackedFrames(const std::string& path, const Phantom& p, int z, int sid
     growPixelData(path, static_cast<uint32_t>(bytes + bytes % 2));
 }
 
-void writeBlankJpegLsBeyondLimit(const std::string& path, const Phantom& p, int z)
+void writeBlankJpegLs8(const std::string& path, const Phantom& p, int z, int side)
 {
     auto file = blankSlice(p, z, 1, 1);
     DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, kBeyondLimitSide);
-    ds->putAndInsertUint16(DCM_Columns, kBeyondLimitSide);
-    saveWithStream(*file, path, EXS_JPEGLSLossless, blankJpegLsStream(kBeyondLimitSide, kBeyondLimitSide));
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
+    saveWithStream(*file, path, EXS_JPEGLSLossless, blankJpegLsStream(side, side));
+}
+
+void writeZeroSlice16(const std::string& path, const Phantom& p, int z, int side)
+{
+    Phantom one = p;
+    one.rows = one.cols = 1;
+    auto file = phantomSlice(one, z);
+    file->getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
+    file->getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
+    saveFile(*file, path);
+    growPixelData(path, static_cast<uint32_t>(uint64_t(side) * uint64_t(side) * 2));
 }
 
 std::vector<HostileFile> hostileFiles()
@@ -340,7 +351,9 @@ std::vector<HostileFile> hostileFiles()
         {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
         {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
         {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},
-        {"blank 16384 x 16384 JPEG-LS", writeBlankJpegLsBeyondLimit, true, true, false},
+        {"blank 16384 x 16384 JPEG-LS",
+         [](const std::string& path, const Phantom& p, int z) { writeBlankJpegLs8(path, p, z, kBeyondLimitSide); }, true,
+         true, false},
     };
 }
 

@@ -77,9 +77,12 @@ void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z);
 // Uncompressed 1-bit frames of side x side, their bits back to back, all
 // zero (the file sparse past its header).
 void writePackedFrames(const std::string& path, const Phantom& p, int z, int side, int frames);
-// A blank 8-bit JPEG-LS slice of 16384 x 16384 in 2.2 kB.
-void writeBlankJpegLsBeyondLimit(const std::string& path, const Phantom& p, int z);
+// A blank 8-bit JPEG-LS slice of side x side: 16384 x 16384 (beyond the
+// frame limit) in 2.2 kB.
+void writeBlankJpegLs8(const std::string& path, const Phantom& p, int z, int side);
 constexpr int kBeyondLimitSide = 16384;
+// An uncompressed 16-bit slice of side x side, all zero (a hole in the file).
+void writeZeroSlice16(const std::string& path, const Phantom& p, int z, int side);
 
 struct HostileFile {
     const char* name;
