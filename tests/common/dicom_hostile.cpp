@@ -310,6 +310,9 @@ std::vector<HostileFile> hostileFiles()
     const auto emptyScans = [](int side, int scans) {
         return [side, scans](const std::string& path, const Phantom& p, int z) { writeEmptyScans(path, p, z, side, scans); };
     };
+    const auto cutShort = [](Codec codec) {
+        return [codec](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, codec); };
+    };
     const auto packed = [](int side, int frames) {
         return [side, frames](const std::string& path, const Phantom& p, int z) {
             writePackedFrames(path, p, z, side, frames);
@@ -342,12 +345,8 @@ std::vector<HostileFile> hostileFiles()
         {"2048 x 2048 progressive, 20000 empty scans", emptyScans(kManyScansSide, kManyScans), true, true, false},
         {"8 x 8 progressive, 1000000 empty scans", emptyScans(8, 1000000), true, true, false},
         {"8192 x 8192 progressive, 400 empty scans", emptyScans(8192, 400), true, true, false},
-        {"baseline 2048 x 2048 from 1 kB",
-         [](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, Codec::JpegBaseline); },
-         true, true, false},
-        {"lossless 2048 x 2048 from 1 kB",
-         [](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, Codec::JpegLossless); },
-         true, true, false},
+        {"baseline 2048 x 2048 from 1 kB", cutShort(Codec::JpegBaseline), true, true, false},
+        {"lossless 2048 x 2048 from 1 kB", cutShort(Codec::JpegLossless), true, true, false},
         {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
         {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
         {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},

@@ -6,19 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.h"
 #include "jpeg_scans.h"
 #include "jpeg_segments.h"
 
 using dicomfx::markerSegment;
 
 namespace {
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
-
 const std::string kSoi = bytes({0xFF, 0xD8}), kEoi = bytes({0xFF, 0xD9});
 
 // A progressive frame header of three components, 16 x 16.

@@ -23,13 +23,6 @@ using dicomfx::markerSegment;
 using dicomfx::newPixelSequence;
 
 namespace {
-std::string bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
-
 // SOI, a fill byte, APP0, COM, DRI, a lossless frame header (16 bits,
 // 24 rows, 23 columns, one component), DHT, the scan header and scan bytes.
 std::string losslessStream()
