@@ -61,7 +61,12 @@ bool ChildProcess::running()
     rusage usage{};
     const pid_t r = ::wait4(pid_, &status, WNOHANG, &usage);
     if (r == 0) return true;
-    if (r == pid_) peakKb_ = usage.ru_maxrss;
+    // Reaped elsewhere (or no such child): no status to tell.
+    if (r != pid_) {
+        status_ = -1;
+        return false;
+    }
+    peakKb_ = usage.ru_maxrss;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
 }
