@@ -77,22 +77,19 @@ bool readFrameShape(const ModuleElements& e, FrameShape& f, uint64_t& frames)
     f.samples = samples;
     f.allocated = allocated;
     f.sampleBytes = (allocated + 7u) / 8u;
-    // One frame stays below 2^39 bits; all of them may not fit in 64.
     f.bytes = f.values() * f.sampleBytes;
     f.stored = (f.values() * allocated + 7) / 8;
     return true;
 }
 
 // An uncompressed value holds every frame it declares (it may be longer:
-// padding); frames whose size does not fit in 64 bits no value holds. Packed
-// bits run on from frame to frame.
+// padding), packed bits running on from frame to frame. Frames within the
+// sample limit, of at most 32 bits a sample and fewer than 2^31, stay below
+// 2^62 bits in all.
 bool holdsEveryFrame(const FrameShape& f, uint64_t frames, uint64_t length)
 {
+    const uint64_t bits = f.values() * f.allocated * frames;
     FrameShape all = f;
-    if (f.allocated % 8 == 0) return !__builtin_mul_overflow(f.stored, frames, &all.stored) &&
-                                     encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
-    uint64_t bits = 0;
-    if (__builtin_mul_overflow(f.values() * f.allocated, frames, &bits)) return false;
     all.stored = bits / 8 + (bits % 8 != 0);
     return encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
 }

@@ -18,8 +18,8 @@ constexpr uint64_t kMaxFrameSamples = uint64_t(1) << 26;
 // False for a header that cannot describe an image this program reads (other
 // than 1 or 3 samples per pixel, no size, other than 1 to 32 allocated bits, a
 // first frame beyond kMaxFrameSamples); for uncompressed data whose value does
-// not hold every frame declared (also when their size would not fit in 64
-// bits), or whose packed bits unpack beyond kMaxFrameSamples; for compressed
+// not hold every frame declared, or whose packed bits unpack beyond
+// kMaxFrameSamples; for compressed
 // data that no decoder here reads; for a compressed first frame that its data cannot hold even at its codec's
 // best; for RLE whose frame header does not fit its fragment or a segment
 // decodes short; and for JPEG and JPEG-LS whose stream does not declare the
