@@ -78,7 +78,8 @@ TEST(PixelDataGate, FilesNoRouteMayReadAreRefusedQuickly)
 
 // The proof that each row marked as needing the check does: without it, DCMTK
 // does not refuse the file in order within the time and memory bounds. The
-// children are stopped at five seconds or twice the memory bound.
+// children are stopped at three seconds (those that hang or crawl take eight
+// or more in the Release build) or at twice the memory bound.
 TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
 {
     std::vector<RefusedFile> marked;
@@ -86,7 +87,7 @@ TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
         if (f.withoutCheck == WithoutCheck::NeedsTheCheck) marked.push_back(std::move(f));
     TempDir dir;
     const std::vector<ForkedRun> runs =
-        runEach(marked, dir.path(), routesThatReadUnchecked, ForkLimits{5, 2 * kPeakKb, 4});
+        runEach(marked, dir.path(), routesThatReadUnchecked, ForkLimits{3, 2 * kPeakKb, 4});
     for (size_t k = 0; k < marked.size(); ++k) {
         SCOPED_TRACE(marked[k].name + ": ended " + std::to_string(runs[k].ended) + ", " + runs[k].report + ", " +
                      std::to_string(runs[k].peakKb) + " KiB");
