@@ -64,13 +64,21 @@ bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegL
     frame = FirstFrame{};
     frame.nextItem = end;
     for (unsigned long at = 1; at < end; ++at) {
-        DcmPixelItem* fragment = item(sequence, at);
-        Uint8* bytes = nullptr;
-        if (!fragment) return false;
-        const uint64_t length = fragment->getLength();
-        if (length > 0 && (fragment->getUint8Array(bytes).bad() || !bytes)) return false;
-        frame.fragments.push_back(ByteSpan{bytes, size_t(length)});
-        frame.encoded += length;
+        ByteSpan bytes;
+        if (!fragmentBytes(sequence, at, bytes)) return false;
+        frame.fragments.push_back(bytes);
+        frame.encoded += bytes.size;
     }
+    return true;
+}
+
+bool fragmentBytes(DcmPixelSequence& sequence, unsigned long at, ByteSpan& bytes)
+{
+    DcmPixelItem* fragment = at < sequence.card() ? item(sequence, at) : nullptr;
+    Uint8* data = nullptr;
+    if (!fragment) return false;
+    const Uint32 length = fragment->getLength();
+    if (length > 0 && (fragment->getUint8Array(data).bad() || !data)) return false;
+    bytes = ByteSpan{data, length};
     return true;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jpeg_frame_header.h"
+#include "byte_pieces.h"
 
 class DcmPixelSequence;
 
@@ -24,3 +24,7 @@ struct FirstFrame {
 // frame header, COM or APPn); a JPEG frame with no such fragment after it has
 // all of them, as the JPEG decoder reads on until its frame ends.
 bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegLs, FirstFrame& frame);
+
+// The bytes of item `at` of the sequence (1: the first fragment); false when
+// there is no such item or it cannot be read.
+bool fragmentBytes(DcmPixelSequence& sequence, unsigned long at, ByteSpan& bytes);

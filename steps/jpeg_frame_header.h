@@ -6,10 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct ByteSpan {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-};
+#include "byte_pieces.h"
 
 // Frame component identifiers kept; more components than these no image read
 // here has.

@@ -1,8 +1,6 @@
 #include "jpeg_scans.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace {
 constexpr uint8_t kTem = 0x01, kEoi = 0xD9, kSos = 0xDA, kDht = 0xC4, kDac = 0xCC, kDqt = 0xDB, kDnl = 0xDC,
@@ -17,79 +15,6 @@ bool tableOrMisc(uint8_t m)
 {
     return m == kDht || m == kDac || m == kDqt || m == kDnl || m == kDri || (m >= 0xE0 && m <= 0xEF) || m == kCom;
 }
-
-// The frame's bytes read forward, piece after piece, asking for the next
-// piece when those it has run out.
-class ForwardBytes {
-public:
-    ForwardBytes(const ByteSpan* pieces, size_t count, const std::function<bool(ByteSpan&)>& more)
-        : pieces_(pieces, pieces + count), more_(more)
-    {
-    }
-
-    bool skip(size_t n)
-    {
-        while (n > 0) {
-            if (!ready()) return false;
-            const size_t step = std::min(n, pieces_[piece_].size - at_);
-            at_ += step;
-            n -= step;
-        }
-        return true;
-    }
-
-    bool byte(uint8_t& b)
-    {
-        if (!ready()) return false;
-        b = pieces_[piece_].data[at_++];
-        return true;
-    }
-
-    bool word(size_t& w)
-    {
-        uint8_t hi = 0, lo = 0;
-        if (!byte(hi) || !byte(lo)) return false;
-        w = size_t(hi) << 8 | lo;
-        return true;
-    }
-
-    // Past the next 0xFF.
-    bool pastNextFF()
-    {
-        while (ready()) {
-            const ByteSpan& p = pieces_[piece_];
-            const void* ff = std::memchr(p.data + at_, 0xFF, p.size - at_);
-            if (ff) {
-                at_ = size_t(static_cast<const uint8_t*>(ff) - p.data) + 1;
-                return true;
-            }
-            at_ = p.size;
-        }
-        return false;
-    }
-
-private:
-    // A byte is there to read, fetching pieces (and stepping over empty ones).
-    bool ready()
-    {
-        while (piece_ == pieces_.size() || at_ == pieces_[piece_].size) {
-            if (piece_ + 1 < pieces_.size()) {
-                ++piece_;
-                at_ = 0;
-                continue;
-            }
-            ByteSpan next;
-            if (!more_ || !more_(next)) return false;
-            pieces_.push_back(next);
-        }
-        return true;
-    }
-
-    std::vector<ByteSpan> pieces_;
-    const std::function<bool(ByteSpan&)>& more_;
-    size_t piece_ = 0;
-    size_t at_ = 0;
-};
 
 // The marker after the bytes read so far: the next 0xFF, its fill bytes, then
 // a code. With `inData`, a stuffed zero and restart markers belong to the
@@ -137,7 +62,7 @@ bool distinctComponents(const JpegFrameHeader& frame)
 }  // namespace
 
 JpegScans countJpegScans(const ByteSpan* pieces, size_t count, const JpegFrameHeader& frame,
-                         const std::function<bool(ByteSpan&)>& more)
+                         const ForwardBytes::More& more)
 {
     JpegScans scans;
     if (frame.components < 1 || frame.components > kJpegComponentsKept || !distinctComponents(frame)) return scans;

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "jpeg_frame_header.h"
 
@@ -27,4 +26,4 @@ struct JpegScans {
 // by piece, until it returns false: the decoder too reads on into the
 // fragments after a frame that ends short.
 JpegScans countJpegScans(const ByteSpan* pieces, size_t count, const JpegFrameHeader& frame,
-                         const std::function<bool(ByteSpan&)>& more);
+                         const ForwardBytes::More& more);

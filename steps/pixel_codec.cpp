@@ -44,11 +44,12 @@ int decoderPrecision(E_TransferSyntax syntax)
 bool encodedCanHoldFrame(PixelCodec codec, const FrameShape& frame, uint64_t encoded)
 {
     // Every product below stays far inside 64 bits: frames are at most
-    // 65535 x 65535 x 3 x 4 bytes, and no file holds 2^55 bytes.
+    // 65535 x 65535 x 3 samples of 32 bits, fewer than 2^31 of them, and no
+    // file holds 2^55 bytes.
     const uint64_t bits = encoded * 8;
     switch (codec) {
-    case PixelCodec::Uncompressed: return frame.stored <= encoded;
-    case PixelCodec::Rle: return frame.bytes <= encoded * 64;
+    case PixelCodec::Uncompressed: return frame.storedBytes() <= encoded;
+    case PixelCodec::Rle: return frame.bytes() <= encoded * 64;
     case PixelCodec::JpegLossless: return frame.rows * frame.cols * frame.samples <= bits;
     case PixelCodec::JpegDct: return frame.rows * frame.cols <= bits * 64;
     case PixelCodec::JpegLs: return frame.rows <= bits;

@@ -32,21 +32,27 @@ bool allowedFrameMarker(E_TransferSyntax syntax, uint8_t marker);
 // half the frame it was given.
 int decoderPrecision(E_TransferSyntax syntax);
 
-// The image a frame decodes to.
+// The image a frame decodes to, and how many frames the pixel data holds.
 struct FrameShape {
     uint64_t rows = 0;
     uint64_t cols = 0;
-    uint64_t samples = 0;      // per pixel
-    uint64_t sampleBytes = 0;  // per sample, decoded
-    uint64_t bytes = 0;        // decoded: rows x cols x samples x bytes per sample
-    uint64_t stored = 0;       // uncompressed, at the allocated bits per sample
-    uint64_t allocated = 0;    // bits per sample
+    uint64_t samples = 0;    // per pixel
+    uint64_t allocated = 0;  // bits per sample
+    uint64_t frames = 1;
     uint64_t values() const { return rows * cols * samples; }
+    uint64_t sampleBytes() const { return (allocated + 7) / 8; }  // decoded
+    uint64_t bytes() const { return values() * sampleBytes(); }   // one frame, decoded
+    // Uncompressed: every frame, their bits back to back.
+    uint64_t storedBytes() const
+    {
+        const uint64_t bits = values() * allocated * frames;
+        return bits / 8 + (bits % 8 != 0);
+    }
 };
 
-// False when `encoded` bytes of this codec cannot hold the frame even at the
-// codec's best: uncompressed data holds every stored bit, RLE gives at most 64
-// bytes from 2, lossless JPEG spends at least one bit per sample, DCT-based
-// JPEG one bit per 8 x 8 block of its largest component, JPEG-LS one bit per
-// line.
+// False when `encoded` bytes of this codec cannot hold the first frame (for
+// uncompressed data: every frame) even at the codec's best: uncompressed data
+// holds every stored bit, RLE gives at most 64 bytes from 2, lossless JPEG
+// spends at least one bit per sample, DCT-based JPEG one bit per 8 x 8 block
+// of its largest component, JPEG-LS one bit per line.
 bool encodedCanHoldFrame(PixelCodec codec, const FrameShape& frame, uint64_t encoded);

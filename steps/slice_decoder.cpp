@@ -8,13 +8,8 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcxfer.h>
 
 #include "dicom_codecs.h"
-#include "first_frame_fragments.h"
-#include "jpeg_frame_header.h"
-#include "pixel_fragments.h"
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
@@ -22,20 +17,6 @@
 
 namespace {
 constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
-
-// A JPEG decoder writes the frame its stream declares and reports success even
-// when that is smaller than Rows x Columns: only a grey frame of exactly that
-// size, decoded to 16-bit words, is known to fill every sample.
-bool jpegFillsFrame(DcmPixelData& pixels, int rows, int cols)
-{
-    const OriginalPixels original = originalPixels(pixels);
-    if (DcmXfer(original.syntax).getJPEGProcess8Bit() == 0 || !original.fragments) return false;
-    FirstFrame first;
-    JpegFrameHeader frame;
-    return firstFrameFragments(*original.fragments, 1, false, first) &&
-           readJpegFrameHeader(first.fragments.data(), first.fragments.size(), frame) && frame.rows == rows &&
-           frame.cols == cols && frame.components == 1 && frame.precision > 8;
-}
 }  // namespace
 
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
@@ -52,10 +33,8 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     Uint32 frameBytes = 0;
     if (!pixels || pixels->getUncompressedFrameSize(&ds, frameBytes).bad() || frameBytes != count * 2) return false;
 
-    if (jpegFillsFrame(*pixels, rows, cols))
-        slice.data.createUncleared(tUshort, cols, rows, 1);
-    else
-        slice.data.create(tUshort, cols, rows, 1);
+    // The pixel data check has made sure the decoder writes every sample.
+    slice.data.createUncleared(tUshort, cols, rows, 1);
     Uint32 fragment = 0;
     OFString colourModel;
     if (!slice.data.data ||

@@ -38,7 +38,8 @@ bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
 // when it does not handle the file.
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
 
-// The direct decoder on a loaded header, without the pixel-data check.
+// The direct decoder on a loaded header, without the pixel-data check: only
+// that check makes sure the decoder writes every sample of the slice.
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice);
 
 // The same through DicomImage alone.

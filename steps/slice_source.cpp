@@ -8,6 +8,7 @@
 
 #include "file_descriptor.h"
 #include "slice_grey_layout.h"
+#include "sound_pixel_data.h"
 
 namespace {
 int64_t modifiedNs(const struct stat& st)
@@ -26,7 +27,7 @@ bool describeSliceSource(DcmDataset& ds, const struct stat& file, SliceSource& s
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) return false;
     const DcmXfer xfer(ds.getOriginalXfer());
     if (!xfer.isLittleEndian() || xfer.isEncapsulated() || xfer.getStreamCompression() != ESC_none) return false;
-    if (!directGreyLayout(ds, source.mapping, source.rows, source.cols)) return false;
+    if (!directGreyLayout(ds, source.mapping, source.rows, source.cols) || !soundPixelData(ds)) return false;
 
     // The value stays in the file when it is longer than the header read took.
     DcmElement* pixels = nullptr;

@@ -26,8 +26,9 @@ struct SliceSource {
 };
 
 // From a header loaded from the file described by `file` (its pixel value left
-// in the file). False unless the samples are little-endian 16-bit words of a
-// grey image the reader maps itself (directGreyLayout).
+// in the file). False unless the pixel data check takes the file and the
+// samples are little-endian 16-bit words of a grey image the reader maps
+// itself (directGreyLayout).
 bool describeSliceSource(DcmDataset& ds, const struct stat& file, SliceSource& source);
 
 // Reads and maps the slice. False, with nothing read, when the file is no

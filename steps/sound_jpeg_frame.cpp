@@ -1,8 +1,5 @@
 #include "sound_jpeg_frame.h"
 
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
-
 #include "jpeg_scans.h"
 
 namespace {
@@ -41,14 +38,6 @@ bool soundJpegFrame(DcmPixelSequence& sequence, const FirstFrame& first, E_Trans
     // JPEG decoder reads on into the next fragments until the frame ends.
     if (pixelCodec(syntax) == PixelCodec::JpegLs) return true;
     unsigned long item = first.nextItem;
-    const auto more = [&](ByteSpan& next) {
-        DcmPixelItem* fragment = nullptr;
-        Uint8* bytes = nullptr;
-        if (item >= sequence.card() || sequence.getItem(fragment, item++).bad() || !fragment) return false;
-        const Uint32 length = fragment->getLength();
-        if (length > 0 && (fragment->getUint8Array(bytes).bad() || !bytes)) return false;
-        next = ByteSpan{bytes, length};
-        return true;
-    };
+    const auto more = [&](ByteSpan& next) { return fragmentBytes(sequence, item++, next); };
     return soundScans(countJpegScans(first.fragments.data(), first.fragments.size(), h, more), h);
 }

@@ -64,34 +64,19 @@ bool samplesPerPixel(const ModuleElements& e, Uint16& samples)
 
 // The first frame's shape and the number of frames; false when the header
 // describes no such image.
-bool readFrameShape(const ModuleElements& e, FrameShape& f, uint64_t& frames)
+bool readFrameShape(const ModuleElements& e, FrameShape& f)
 {
     Uint16 samples = 0, rows = 0, cols = 0, allocated = 0;
     if (!samplesPerPixel(e, samples) || !readUint16(e.rows, rows) || !readUint16(e.cols, cols)) return false;
     if (!readUint16(e.allocated, allocated) || rows == 0 || cols == 0 || allocated == 0 || allocated > 32) return false;
     // DCMTK reads a missing, unreadable or non-positive count as one frame.
     Sint32 count = 1;
-    frames = e.frames && e.frames->getSint32(count).good() && count > 1 ? uint64_t(count) : 1;
+    f.frames = e.frames && e.frames->getSint32(count).good() && count > 1 ? uint64_t(count) : 1;
     f.rows = rows;
     f.cols = cols;
     f.samples = samples;
     f.allocated = allocated;
-    f.sampleBytes = (allocated + 7u) / 8u;
-    f.bytes = f.values() * f.sampleBytes;
-    f.stored = (f.values() * allocated + 7) / 8;
     return true;
-}
-
-// An uncompressed value holds every frame it declares (it may be longer:
-// padding), packed bits running on from frame to frame. Frames within the
-// sample limit, of at most 32 bits a sample and fewer than 2^31, stay below
-// 2^62 bits in all.
-bool holdsEveryFrame(const FrameShape& f, uint64_t frames, uint64_t length)
-{
-    const uint64_t bits = f.values() * f.allocated * frames;
-    FrameShape all = f;
-    all.stored = bits / 8 + (bits % 8 != 0);
-    return encodedCanHoldFrame(PixelCodec::Uncompressed, all, length);
 }
 
 // DicomImage unpacks the whole value of packed bits, every frame and any
@@ -103,20 +88,21 @@ bool unpacksWithinLimit(const FrameShape& f, uint64_t length)
 
 // The first frame of a compressed stream: its framing, and its size against
 // what its bytes can hold.
-bool soundFirstFrame(DcmPixelSequence& fragments, E_TransferSyntax syntax, const FrameShape& shape, uint64_t frames)
+bool soundFirstFrame(DcmPixelSequence& fragments, E_TransferSyntax syntax, const FrameShape& shape)
 {
     const PixelCodec codec = pixelCodec(syntax);
     if (codec == PixelCodec::None) return false;
     FirstFrame first;
     if (codec == PixelCodec::Rle) {
         // One fragment per frame, as the format has it.
-        if (fragments.card() != frames + 1 || !firstFrameFragments(fragments, frames, false, first)) return false;
+        if (fragments.card() != shape.frames + 1 || !firstFrameFragments(fragments, shape.frames, false, first))
+            return false;
         const ByteSpan f = first.fragments.front();
-        const int segments = static_cast<int>(shape.samples * shape.sampleBytes);
+        const int segments = static_cast<int>(shape.samples * shape.sampleBytes());
         return encodedCanHoldFrame(codec, shape, first.encoded) && soundRleFrameHeader(f.data, f.size, segments) &&
                rleSegmentsFillStripes(f.data, f.size, segments, shape.rows * shape.cols);
     }
-    return firstFrameFragments(fragments, frames, codec == PixelCodec::JpegLs, first) &&
+    return firstFrameFragments(fragments, shape.frames, codec == PixelCodec::JpegLs, first) &&
            encodedCanHoldFrame(codec, shape, first.encoded) && soundJpegFrame(fragments, first, syntax, shape);
 }
 }  // namespace
@@ -125,15 +111,15 @@ bool soundPixelData(DcmDataset& ds)
 {
     const ModuleElements elements = findModuleElements(ds);
     FrameShape shape;
-    uint64_t frames = 1;
-    if (!readFrameShape(elements, shape, frames) || shape.values() > kMaxFrameSamples) return false;
+    if (!readFrameShape(elements, shape) || shape.values() > kMaxFrameSamples) return false;
     auto* pixels = dynamic_cast<DcmPixelData*>(elements.pixels);
     if (!pixels) return false;
 
     const OriginalPixels original = originalPixels(*pixels);
     if (!DcmXfer(original.syntax).isEncapsulated()) {
+        // The value holds every frame it declares (it may be longer: padding).
         const uint64_t length = pixels->getLengthField();
-        return holdsEveryFrame(shape, frames, length) && unpacksWithinLimit(shape, length);
+        return encodedCanHoldFrame(PixelCodec::Uncompressed, shape, length) && unpacksWithinLimit(shape, length);
     }
-    return original.fragments && soundFirstFrame(*original.fragments, original.syntax, shape, frames);
+    return original.fragments && soundFirstFrame(*original.fragments, original.syntax, shape);
 }

@@ -187,7 +187,11 @@ void BM_OneSliceAtTheFrameLimit(benchmark::State& state)
     switch (state.range(0)) {
     case 0: dicomfx::writeBlankJpegLs8(file, p, 0, kSide); break;
     case 1: dicomfx::writeZeroSlice16(file, p, 0, kSide); break;
-    default: dicomfx::writeEmptyScans(file, p, 0, kSide, int(kMaxProgressiveBlocks >> 20) - 6); break;
+    default: {
+        const int scans = int(kMaxProgressiveBlocks / ((kSide / 8) * (kSide / 8)));
+        dicomfx::writeEmptyScans(file, p, 0, kSide, scans - dicomfx::kEncoderProgressiveScans);
+        break;
+    }
     }
     PrivateXServer server;
     long peakKb = 0;

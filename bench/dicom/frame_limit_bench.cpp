@@ -16,15 +16,13 @@
 #include "sound_pixel_data.h"
 
 namespace {
-constexpr int kEncoderScans = 6;  // of a blank grey progressive stream
-
 // Written into /tmp once and kept for later runs.
 std::string progressiveFile(int side, int scans)
 {
     const std::string path = "/tmp/volmesh_bench_progressive_" + std::to_string(side) + "_" + std::to_string(scans) + ".dcm";
     if (!std::filesystem::exists(path)) {
         dicomfx::Phantom p;
-        dicomfx::writeEmptyScans(path + ".part", p, 0, side, scans - kEncoderScans);
+        dicomfx::writeEmptyScans(path + ".part", p, 0, side, scans - dicomfx::kEncoderProgressiveScans);
         std::filesystem::rename(path + ".part", path);
     }
     return path;
@@ -51,9 +49,9 @@ void ProgressiveDecode(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(ProgressiveDecode)
-    ->Args({8192, kEncoderScans})
+    ->Args({8192, dicomfx::kEncoderProgressiveScans})
     ->Args({8192, int(kMaxProgressiveBlocks / (1024 * 1024))})
-    ->Args({2896, kEncoderScans})
+    ->Args({2896, dicomfx::kEncoderProgressiveScans})
     ->Args({2896, int(kMaxProgressiveScans)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

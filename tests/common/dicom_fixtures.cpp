@@ -258,6 +258,33 @@ std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z)
     return file;
 }
 
+Phantom withSize(Phantom p, int rows, int cols)
+{
+    p.rows = rows;
+    p.cols = cols;
+    return p;
+}
+
+std::unique_ptr<DcmFileFormat> sliceHeader(const Phantom& p, int z, int rows, int cols)
+{
+    auto file = phantomSlice(withSize(p, 1, 1), z);
+    file->getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
+    file->getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(cols));
+    return file;
+}
+
+std::unique_ptr<DcmFileFormat> bitFramesHeader(const Phantom& p, int z, int side, int frames)
+{
+    auto file = sliceHeader(p, z, side, side);
+    DcmDataset* ds = file->getDataset();
+    ds->putAndInsertUint16(DCM_BitsAllocated, 1);
+    ds->putAndInsertUint16(DCM_BitsStored, 1);
+    ds->putAndInsertUint16(DCM_HighBit, 0);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    return file;
+}
+
 void putPixelData(DcmDataset& ds, const std::vector<unsigned short>& samples, int bitsAllocated)
 {
     if (bitsAllocated == 8) {

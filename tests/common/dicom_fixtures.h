@@ -71,8 +71,16 @@ std::vector<unsigned short> expectedFrame(const Phantom& p, int z);
 // the sphere at 100 and the air at -100.
 void storeIn8Bits(Phantom& p);
 
+// The phantom with another slice size.
+Phantom withSize(Phantom p, int rows, int cols);
+
 // The file of slice z, ready to be changed before it is saved.
 std::unique_ptr<DcmFileFormat> phantomSlice(const Phantom& p, int z);
+// Slice z's header declaring rows x cols, its pixel data the 1 x 1 slice's,
+// for the caller to replace: for images too large to build sample by sample.
+std::unique_ptr<DcmFileFormat> sliceHeader(const Phantom& p, int z, int rows, int cols);
+// The same declaring 1-bit frames of side x side (their bits back to back).
+std::unique_ptr<DcmFileFormat> bitFramesHeader(const Phantom& p, int z, int side, int frames);
 // Puts the samples, one after another, as pixel data of 8 or 16 allocated
 // bits; throws std::runtime_error on failure.
 void putPixelData(DcmDataset& ds, const std::vector<unsigned short>& samples, int bitsAllocated);

@@ -125,15 +125,10 @@ void writeWrappingSize(const std::string& path, const Phantom& p, int z)
 
 void writeUnderfilledImage(const std::string& path, const Phantom& p, int z, int side, uint32_t bytes)
 {
-    Phantom large = p;
+    Phantom large = withSize(p, side, side);
     storeIn8Bits(large);
-    large.rows = large.cols = side;
-    Phantom small = large;
-    small.rows = small.cols = 1;
-    const auto file = phantomSlice(small, z);
+    const auto file = sliceHeader(large, z, side, side);
     DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
     std::vector<unsigned short> samples(bytes);
     for (uint32_t i = 0; i < bytes; ++i)
         samples[i] = static_cast<unsigned short>(storedValue(large, int(i % uint32_t(side)), int(i / uint32_t(side)), z));
@@ -165,17 +160,19 @@ void saveWithStream(DcmFileFormat& file, const std::string& path, E_TransferSynt
     if (c.bad()) throw std::runtime_error(std::string("cannot save: ") + c.text());
 }
 
-// Slice z's header over a blank 8-bit image of rows x cols.
+// Slice z's header of an 8-bit image of rows x cols, its pixel data not built.
+std::unique_ptr<DcmFileFormat> header8(const Phantom& p, int z, int rows, int cols)
+{
+    Phantom q = p;
+    storeIn8Bits(q);
+    return sliceHeader(q, z, rows, cols);
+}
+
+// The same over a blank image.
 std::unique_ptr<DcmFileFormat> blankSlice(const Phantom& p, int z, int rows, int cols)
 {
-    Phantom one = p;
-    storeIn8Bits(one);
-    one.rows = one.cols = 1;
-    auto file = phantomSlice(one, z);
-    DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(rows));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(cols));
-    putPixelData(*ds, std::vector<unsigned short>(size_t(rows) * size_t(cols), 0), 8);
+    auto file = header8(p, z, rows, cols);
+    putPixelData(*file->getDataset(), std::vector<unsigned short>(size_t(rows) * size_t(cols), 0), 8);
     return file;
 }
 }  // namespace
@@ -226,10 +223,7 @@ void writeEmptyScans(const std::string& path, const Phantom& p, int z, int side,
     const std::string comment = markerSegment(0xFE, std::string(0xFFF0, 'c'));
     for (size_t bytes = size_t(side) * size_t(side) / 512; bytes > 0; bytes -= std::min(bytes, comment.size()))
         stream.insert(2, comment);
-    auto file = blankSlice(p, z, 1, 1);
-    file->getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
-    file->getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
-    saveWithStream(*file, path, xfer, withEmptyScans(stream, scans));
+    saveWithStream(*header8(p, z, side, side), path, xfer, withEmptyScans(stream, scans));
 }
 
 void writeScanCutShort(const std::string& path, const Phantom& p, int z, Codec codec)
@@ -251,10 +245,8 @@ void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z)
     auto grey = blankSlice(p, z, kManyScansSide, kManyScansSide);
     const E_TransferSyntax xfer = encodeSlice(*grey->getDataset(), Codec::JpegBaseline);
     const std::string stream = pixelSequenceOf(*grey->getDataset()).fragments.at(0);
-    auto file = blankSlice(p, z, 1, 1);
+    auto file = header8(p, z, kManyScansSide, kManyScansSide);
     DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, kManyScansSide);
-    ds->putAndInsertUint16(DCM_Columns, kManyScansSide);
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 3);
     ds->putAndInsertString(DCM_PhotometricInterpretation, "RGB");
     ds->putAndInsertUint16(DCM_PlanarConfiguration, 0);
@@ -264,19 +256,9 @@ void writeScansOfOneComponent(const std::string& path, const Phantom& p, int z)
 
 void writePackedFrames(const std::string& path, const Phantom& p, int z, int side, int frames)
 {
-    Phantom one = p;
-    one.rows = one.cols = 1;
-    auto file = phantomSlice(one, z);
-    DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 1);
-    ds->putAndInsertUint16(DCM_BitsStored, 1);
-    ds->putAndInsertUint16(DCM_HighBit, 0);
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
+    auto file = bitFramesHeader(p, z, side, frames);
     const Uint8 two[2] = {0, 0};
-    ds->putAndInsertUint8Array(DCM_PixelData, two, 2);
+    file->getDataset()->putAndInsertUint8Array(DCM_PixelData, two, 2);
     saveFile(*file, path);
     const uint64_t bytes = (uint64_t(side) * uint64_t(side) * uint64_t(frames) + 7) / 8;
     growPixelData(path, static_cast<uint32_t>(bytes + bytes % 2));
@@ -284,21 +266,12 @@ void writePackedFrames(const std::string& path, const Phantom& p, int z, int sid
 
 void writeBlankJpegLs8(const std::string& path, const Phantom& p, int z, int side)
 {
-    auto file = blankSlice(p, z, 1, 1);
-    DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
-    saveWithStream(*file, path, EXS_JPEGLSLossless, blankJpegLsStream(side, side));
+    saveWithStream(*header8(p, z, side, side), path, EXS_JPEGLSLossless, blankJpegLsStream(side, side));
 }
 
 void writeZeroSlice16(const std::string& path, const Phantom& p, int z, int side)
 {
-    Phantom one = p;
-    one.rows = one.cols = 1;
-    auto file = phantomSlice(one, z);
-    file->getDataset()->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(side));
-    file->getDataset()->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(side));
-    saveFile(*file, path);
+    saveFile(*sliceHeader(p, z, side, side), path);
     growPixelData(path, static_cast<uint32_t>(uint64_t(side) * uint64_t(side) * 2));
 }
 
@@ -350,6 +323,9 @@ std::vector<HostileFile> hostileFiles()
         {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
         {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
         {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},
+        {"uncompressed 16384 x 16384 (512 MiB)",
+         [](const std::string& path, const Phantom& p, int z) { writeZeroSlice16(path, p, z, kBeyondLimitSide); }, true,
+         true, true},
         {"blank 16384 x 16384 JPEG-LS",
          [](const std::string& path, const Phantom& p, int z) { writeBlankJpegLs8(path, p, z, kBeyondLimitSide); }, true,
          true, false},

@@ -63,6 +63,7 @@ constexpr int kSmallerStreamRows = 240;
 // one with its frame header resized, has `scans` empty scans after the
 // encoder's, and comments enough for a stream of its size.
 void writeEmptyScans(const std::string& path, const Phantom& p, int z, int side, int scans);
+constexpr int kEncoderProgressiveScans = 6;  // of DCMTK's progressive grey stream
 constexpr int kManyScansSide = 2048;
 constexpr int kManyScans = 20000;
 // A blank 8-bit slice of 2048 x 2048 in baseline or lossless JPEG whose scan

@@ -48,13 +48,6 @@ void saveFrames(EncodedSlice& s, const std::string& path, const std::vector<Frag
 
 void saveStream(EncodedSlice& s, const std::string& path) { saveFrames(s, path, {{evenLength(s.stream)}}, true); }
 
-Phantom withSize(Phantom p, int rows, int cols)
-{
-    p.rows = rows;
-    p.cols = cols;
-    return p;
-}
-
 Phantom in8Bits(Phantom p)
 {
     storeIn8Bits(p);
@@ -72,10 +65,8 @@ uint16_t sampleOf(const Phantom& p, int stored)
 std::unique_ptr<DcmFileFormat> sliceOfSamples(const Phantom& p, int z, const std::vector<Uint16>& samples,
                                               int frames)
 {
-    auto file = phantomSlice(withSize(p, 1, 1), z);
+    auto file = sliceHeader(p, z, p.rows, p.cols);
     DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(p.rows));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(p.cols));
     putPixelData(*ds, samples, 16);
     if (frames > 1) ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str());
     return file;
@@ -304,14 +295,8 @@ std::vector<uint16_t> expectedPackedFrame()
 
 void writePackedBitFrames(const std::string& path)
 {
-    auto file = phantomSlice(withSize(unusualPhantom(), 1, 1), kUnusualSlice);
+    auto file = bitFramesHeader(unusualPhantom(), kUnusualSlice, kPackedSide, kPackedFrames);
     DcmDataset* ds = file->getDataset();
-    ds->putAndInsertUint16(DCM_Rows, kPackedSide);
-    ds->putAndInsertUint16(DCM_Columns, kPackedSide);
-    ds->putAndInsertUint16(DCM_BitsAllocated, 1);
-    ds->putAndInsertUint16(DCM_BitsStored, 1);
-    ds->putAndInsertUint16(DCM_HighBit, 0);
-    ds->putAndInsertString(DCM_NumberOfFrames, std::to_string(kPackedFrames).c_str());
     // The first sample in the lowest bit.
     std::vector<Uint8> bytes(((size_t(kPackedSide) * kPackedSide * kPackedFrames + 7) / 8 + 1) & ~size_t(1));
     size_t bit = 0;

@@ -31,7 +31,7 @@ struct ForkLimits {
     size_t atOnce = 0;    // children running at a time (0: all)
 };
 
-namespace forked_run_detail {
+// What a process holds in memory now (0 when it cannot be read).
 inline long residentKb(pid_t pid)
 {
     long pages = 0, resident = 0;
@@ -43,6 +43,7 @@ inline long residentKb(pid_t pid)
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+namespace forked_run_detail {
 struct Child {
     pid_t pid = -1;
     int out = -1;

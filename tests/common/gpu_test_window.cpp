@@ -3,7 +3,6 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -34,14 +33,6 @@ GpuContext* makeContext()
 }
 
 }  // namespace
-
-void requireTestDisplay()
-{
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) throw std::runtime_error("DISPLAY is not set: the test's GL window needs an X server");
-    static const bool opens = displayOpens(name);
-    if (!opens) throw std::runtime_error(std::string("the X server at DISPLAY ") + name + " takes no clients");
-}
 
 GpuContext* testGpuContext()
 {

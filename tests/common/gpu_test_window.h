@@ -7,13 +7,9 @@
 
 #include "gpu_util.h"
 
-// Waits for the X server named by DISPLAY to take clients; throws when
-// DISPLAY is unset or the server never answers, so that the test fails
-// instead of freeglut ending the process.
-void requireTestDisplay();
 
 // Installs a handle table when none is, and creates the GPU context once on
-// the display requireTestDisplay waited for.
+// the display requireTestDisplay (x_display_wait.h) waited for.
 GpuContext* testGpuContext();
 
 // Resizes the window to w x h, waits until the size is applied (throws when

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "wait_until.h"
@@ -21,4 +23,15 @@ inline bool displayOpens(const std::string& name, double seconds = kDisplaySecon
             return d != nullptr;
         },
         seconds);
+}
+
+// Waits for the X server named by DISPLAY to take clients; throws when
+// DISPLAY is unset or the server never answers, so that a test fails instead
+// of freeglut ending the process.
+inline void requireTestDisplay()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) throw std::runtime_error("DISPLAY is not set: the test's GL window needs an X server");
+    static const bool opens = displayOpens(name);
+    if (!opens) throw std::runtime_error(std::string("the X server at DISPLAY ") + name + " takes no clients");
 }

@@ -10,14 +10,15 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "dataset_changes.h"
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "mess_box.h"
+#include "slice_decoder.h"
+#include "sound_pixel_data.h"
 #include "step_factories.h"
 
 namespace dicomtest {
-
-using Mutation = std::function<void(DcmDataset&)>;
 
 // Slice z of the phantom, changed by `change`, saved uncompressed at path.
 inline void writeSlice(const std::string& path, const dicomfx::Phantom& p, int z, const Mutation& change = {})
@@ -25,16 +26,6 @@ inline void writeSlice(const std::string& path, const dicomfx::Phantom& p, int z
     auto file = dicomfx::phantomSlice(p, z);
     if (change) change(*file->getDataset());
     dicomfx::saveSlice(*file, path, dicomfx::Codec::Raw);
-}
-
-inline Mutation removeTag(const DcmTagKey& tag)
-{
-    return [tag](DcmDataset& ds) { ds.findAndDeleteElement(tag); };
-}
-
-inline Mutation setTag(const DcmTagKey& tag, const char* value)
-{
-    return [tag, value](DcmDataset& ds) { ds.putAndInsertString(tag, value); };
 }
 
 struct NamedChange {
@@ -127,5 +118,16 @@ struct BoxLog {
     }
     ~BoxLog() { MessDestroy(); }
 };
+
+}  // namespace dicomtest
+
+namespace dicomtest {
+
+// Whether the pixel data check takes the file.
+inline bool checkTakes(const std::string& path)
+{
+    DcmFileFormat header;
+    return loadSliceHeader(path, header) && soundPixelData(*header.getDataset());
+}
 
 }  // namespace dicomtest

@@ -42,12 +42,7 @@ struct Declared {
     uint64_t held = 0;  // FarFewer: what the pixel data holds
 };
 
-Phantom small()
-{
-    Phantom p;
-    p.rows = p.cols = 16;
-    return p;
-}
+Phantom small() { return withSize(Phantom(), 16, 16); }
 
 std::function<std::vector<std::string>(const std::string&)> oneFile(const std::function<void(const std::string&)>& write)
 {

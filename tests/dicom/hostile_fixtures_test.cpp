@@ -17,12 +17,7 @@
 using namespace dicomfx;
 
 namespace {
-Phantom small()
-{
-    Phantom p;
-    p.rows = p.cols = 16;
-    return p;
-}
+Phantom small() { return withSize(Phantom(), 16, 16); }
 
 struct HeaderFacts {
     bool indexed = false;

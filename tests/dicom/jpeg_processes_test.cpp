@@ -20,14 +20,7 @@
 #include "sound_pixel_data.h"
 
 using namespace dicomfx;
-
-namespace {
-bool checkTakes(const std::string& path)
-{
-    DcmFileFormat header;
-    return loadSliceHeader(path, header) && soundPixelData(*header.getDataset());
-}
-}  // namespace
+using namespace dicomtest;
 
 TEST(JpegProcesses, TheCheckTakesEveryStreamThatDicomImageReadsUnderTheSyntax)
 {
@@ -63,7 +56,6 @@ TEST(JpegProcesses, TheCheckTakesEveryStreamThatDicomImageReadsUnderTheSyntax)
 
 namespace {
 using StreamChange = std::function<void(std::string& stream, size_t sof)>;
-using dicomtest::Mutation;
 
 StreamChange sofByte(size_t offset, int value)
 {

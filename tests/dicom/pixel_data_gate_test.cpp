@@ -4,7 +4,6 @@
 // memory than the image is worth, hands on samples it did not write, or reads
 // a file the format forbids). Legal but unusual files are read by both routes
 // with the samples of DCMTK's own decode of frame 0.
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,14 +27,28 @@ using namespace dicomtest;
 namespace {
 constexpr long kPeakKb = 512L * 1024;
 
-// "refused" when no decoder read the file, else the routes that did.
+// The samples the reader sends for a directory of this one file, strict
+// checks off.
+std::vector<uint16_t> readerSamples(const std::string& dir)
+{
+    ReadRun run(request(dir, 0));
+    if (!run.error.empty() || run.sink.events.size() != 3) return {};
+    return samplesOf(run.sink.events[1]["data"].rCa());
+}
+
+// "refused" when no decoder read the file, else the routes that did: the
+// direct decoder, DicomImage, the slice decoder and the reader of the file's
+// directory (which reads uncompressed samples where the header pass found
+// them).
 std::string routesThatRead(const std::string& path)
 {
     DecodedSlice direct;
     const bool directOk = decodeSliceDirect(path, direct);
     const bool imageOk = decodeSliceWithDicomImage(path)->ok;
     const bool readOk = decodeSlice(path)->ok;
-    const std::string read = std::string(directOk ? "direct " : "") + (imageOk ? "image " : "") + (readOk ? "read" : "");
+    const bool readerOk = !readerSamples(std::filesystem::path(path).parent_path()).empty();
+    const std::string read = std::string(directOk ? "direct " : "") + (imageOk ? "image " : "") +
+                             (readOk ? "read " : "") + (readerOk ? "reader" : "");
     return read.empty() ? "refused" : read;
 }
 
@@ -49,13 +62,16 @@ std::string routesThatReadUnchecked(const std::string& path)
     return decodeCheckedWithDicomImage(*file.getDataset())->ok ? "image" : "refused";
 }
 
-// Each file written, then given to the job in a child of its own.
+// Each file written alone in a directory, then given to the job in a child
+// of its own.
 std::vector<ForkedRun> runEach(const std::vector<RefusedFile>& files, const std::string& dir,
                                std::string (*job)(const std::string&), const ForkLimits& limits)
 {
     std::vector<std::function<std::string()>> jobs;
     for (size_t k = 0; k < files.size(); ++k) {
-        const std::string path = dir + "/file" + std::to_string(k) + ".dcm";
+        const std::string alone = dir + "/" + std::to_string(k);
+        std::filesystem::create_directories(alone);
+        const std::string path = alone + "/slice.dcm";
         files[k].write(path);
         jobs.push_back([job, path] { return job(path); });
     }
@@ -95,16 +111,6 @@ TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
     }
 }
 
-namespace {
-// The samples the reader sends for a directory of this one file, strict
-// checks off.
-std::vector<uint16_t> readerSamples(const std::string& dir)
-{
-    ReadRun run(request(dir, 0));
-    if (!run.error.empty() || run.sink.events.size() != 3) return {};
-    return samplesOf(run.sink.events[1]["data"].rCa());
-}
-}  // namespace
 
 // Each passes the check. Grey files: the reader, the direct route (where it
 // takes the file) and the DicomImage route give DCMTK's own samples of frame
@@ -132,17 +138,6 @@ TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
     });
 }
 
-namespace {
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    if (f) std::fclose(f);
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-}  // namespace
-
 // 520 frames of 512 x 512 (272 MB): the first is read, and only it.
 TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
 {
@@ -156,7 +151,7 @@ TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
         // the peak beyond them.
         const ForkedRun run = runForked(
             [&] {
-                const std::string start = std::to_string(residentKb()) + " ";
+                const std::string start = std::to_string(residentKb(getpid())) + " ";
                 return start + (readerSamples(dir.path()) == expected ? "frame 0" : "other");
             },
             60);

@@ -54,12 +54,6 @@ std::vector<Candidate> candidates()
     return all;
 }
 
-bool checkTakes(const std::string& path)
-{
-    DcmFileFormat header;
-    return loadSliceHeader(path, header) && soundPixelData(*header.getDataset());
-}
-
 // Two decodes, the allocator filling what it hands out and takes back with
 // another byte each time (every block from the heap, none mapped on its own).
 std::string decodeTwice(const std::string& path)

@@ -91,17 +91,19 @@ TEST(CodecBounds, EachCodecHoldsItsBestCaseAndNoMore)
     struct Case {
         const char* name;
         PixelCodec codec;
-        FrameShape frame;  // rows, cols, samples, bytes per sample, decoded bytes, stored bytes
+        FrameShape frame;  // rows, cols, samples per pixel, allocated bits, frames
         uint64_t leastEncoded;
     };
-    const FrameShape grey16{512, 512, 1, 2, 512 * 512 * 2, 512 * 512 * 2};
-    const FrameShape grey8{512, 512, 1, 1, 512 * 512, 512 * 512};
-    const FrameShape bits1{512, 512, 1, 1, 512 * 512, 512 * 512 / 8};
-    const FrameShape rgb8{512, 512, 3, 1, 512 * 512 * 3, 512 * 512 * 3};
-    const FrameShape blank4k{4096, 4096, 1, 2, 4096ull * 4096 * 2, 4096ull * 4096 * 2};
+    const FrameShape grey16{512, 512, 1, 16};
+    const FrameShape grey8{512, 512, 1, 8};
+    const FrameShape bits1{512, 512, 1, 1};
+    const FrameShape rgb8{512, 512, 3, 8};
+    const FrameShape blank4k{4096, 4096, 1, 16};
     const Case cases[] = {
         {"uncompressed: every stored byte", PixelCodec::Uncompressed, grey16, 512 * 512 * 2},
         {"uncompressed 1-bit: eight samples a byte", PixelCodec::Uncompressed, bits1, 512 * 512 / 8},
+        {"uncompressed: every frame", PixelCodec::Uncompressed, {512, 512, 1, 16, 3}, 3 * 512 * 512 * 2},
+        {"uncompressed 1-bit frames: their bits back to back", PixelCodec::Uncompressed, {99, 99, 1, 1, 4}, 4901},
         {"RLE: 128 bytes from a run of 2", PixelCodec::Rle, grey16, 512 * 512 * 2 / 64},
         {"RLE, 8 bits", PixelCodec::Rle, grey8, 512 * 512 / 64},
         {"lossless JPEG: a bit per sample", PixelCodec::JpegLossless, grey16, 512 * 512 / 8},

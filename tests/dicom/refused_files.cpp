@@ -5,6 +5,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "dataset_changes.h"
 #include "dicom_hostile.h"
 #include "dicom_unusual.h"
 #include "file_bytes.h"
@@ -14,7 +15,6 @@ using namespace dicomfx;
 namespace dicomtest {
 namespace {
 using ByteChange = std::function<void(std::string& bytes, const Span& fragment)>;
-using Mutation = std::function<void(DcmDataset&)>;
 
 // The marker segment after SOI (offset 2 of the fragment) changed.
 ByteChange firstMarker(char marker)
@@ -121,15 +121,6 @@ Mutation size(Uint16 rows, Uint16 cols)
     };
 }
 
-Mutation setTag(const DcmTagKey& tag, const char* value)
-{
-    return [tag, value](DcmDataset& ds) { ds.putAndInsertString(tag, value); };
-}
-
-Mutation uint16Tag(const DcmTagKey& tag, Uint16 value)
-{
-    return [tag, value](DcmDataset& ds) { ds.putAndInsertUint16(tag, value); };
-}
 }  // namespace
 
 std::vector<RefusedFile> refusedFiles()
@@ -162,7 +153,7 @@ std::vector<RefusedFile> refusedFiles()
         hostile("progressive stream of 20000 x 20000", W::NeedsTheCheck),
         hostile("lossless stream of 20000 x 20000 x 2, one scanned", W::NeedsTheCheck),
         hostile("240-row stream in a 256 x 256 header", W::NeedsTheCheck),
-        headerChange("baseline: 8-bit stream in 16 allocated bits", Codec::JpegBaseline, uint16Tag(DCM_BitsAllocated, 16),
+        headerChange("baseline: 8-bit stream in 16 allocated bits", Codec::JpegBaseline, setUint16(DCM_BitsAllocated, 16),
                      W::NeedsTheCheck),
         streamUnder("lossless 16-bit stream under the baseline syntax", "lossless (SOF3), 16 bits, 12 stored", EXS_JPEGProcess1,
                     W::NeedsTheCheck),
@@ -189,8 +180,8 @@ std::vector<RefusedFile> refusedFiles()
         streamChange("RLE: second segment two bytes before the end", Codec::Rle, rleWordFromSize(2, -2),
                      W::NeedsTheCheck),
         // Declared sizes.
-        headerChange("two samples per pixel", Codec::JpegLossless, uint16Tag(DCM_SamplesPerPixel, 2), W::DcmtkRefuses),
-        headerChange("20225 samples per pixel", Codec::JpegLossless, uint16Tag(DCM_SamplesPerPixel, 20225),
+        headerChange("two samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 2), W::DcmtkRefuses),
+        headerChange("20225 samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 20225),
                      W::DcmtkRefuses),
         headerChange("compressed, 65535 x 65535", Codec::JpegLossless, size(65535, 65535),
                      W::DcmtkRefusesAfterAHugeRequest),
@@ -208,9 +199,10 @@ std::vector<RefusedFile> refusedFiles()
         // Packed bits: DicomImage unpacks every frame, counting samples in 32 bits.
         hostile("1-bit, 1024 x 1024 x 100 frames", W::NeedsTheCheck),
         hostile("1-bit, 4096 x 4096 x 256 frames (512 MiB)", W::NeedsTheCheck),
-        // Legal, but beyond the frame limit: 2.2 kB that the program would
-        // hold as 5.6 GB.
+        // Legal, but beyond the frame limit: 2.2 kB (or 512 MiB read at once
+        // in the header pass) that the program would hold as 5.6 GB.
         hostile("blank 16384 x 16384 JPEG-LS", W::NeedsTheCheck),
+        hostile("uncompressed 16384 x 16384 (512 MiB)", W::NeedsTheCheck),
     };
 }
 

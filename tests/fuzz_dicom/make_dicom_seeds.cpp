@@ -37,8 +37,7 @@ int main(int argc, char** argv)
     n = 0;
     dicomfx::TempDir dir;
     const std::string path = dir / "file.dcm";
-    dicomfx::Phantom small;
-    small.rows = small.cols = 16;
+    const dicomfx::Phantom small = dicomfx::withSize(dicomfx::Phantom(), 16, 16);
     for (const dicomfx::HostileFile& h : dicomfx::hostileFiles()) {
         if (h.large) continue;
         h.write(path, small, 0);

@@ -6,6 +6,7 @@
 
 #include "gpu_test_window.h"
 #include "handle_table.h"
+#include "x_display_wait.h"
 
 namespace {
 

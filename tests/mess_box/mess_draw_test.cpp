@@ -5,7 +5,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "mess_box.h"
@@ -24,8 +23,7 @@ class MessDrawTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display && *display && displayOpens(display)) << "no X server takes clients at DISPLAY";
+        ASSERT_NO_THROW(requireTestDisplay());
         int argc = 1;
         char name[] = "mess_draw_test";
         char* argv[] = {name, nullptr};
