@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+class WholeFileWriter;
+
 class BIO {
 public:
     virtual void write(const char* data, int n);
@@ -16,9 +18,12 @@ public:
     virtual int64_t remaining() const { return -1; }
 };
 
+// A file read, or written whole or not at all (see whole_file_writer.h).
 class BIOfs : public BIO {
 public:
     BIOfs(const char* path, bool writing);
+    // Writing: puts the file in place as close() does, unless an exception is
+    // passing; then the file is dropped and an earlier one kept.
     ~BIOfs() override;
     BIOfs(const BIOfs&) = delete;
     BIOfs& operator=(const BIOfs&) = delete;
@@ -27,11 +32,15 @@ public:
     void read(char* data, int n) override;
     bool good() const override;
     int64_t remaining() const override;
+    // Writing: true when the file now holds every byte written; otherwise the
+    // reason is on standard error and an earlier file is kept.
+    bool close();
 
 private:
     std::unique_ptr<std::ifstream> in;
-    std::unique_ptr<std::ofstream> out;
+    std::unique_ptr<WholeFileWriter> out;
     bool writing;
+    int exceptionsAtStart_;
     int64_t size_ = -1;  // file size when reading
     int64_t pos_ = 0;
 };

@@ -60,14 +60,15 @@ void weldLargeCopies(varRef& target, int threads)
     }
 }
 
-void saveJunkSet(varRef& root, const char* path, void (*write)(varRef&, const std::string&), const char* prefix)
+// A file that could not be written whole (the writer says why) is not dumped.
+void saveJunkSet(varRef& root, const char* path, bool (*write)(varRef&, const std::string&), const char* prefix)
 {
     try {
         varRef target;
         target.create(tNameSpace);
         reformatMesh(root, target);
         TRACE("maked");
-        write(target, path);
+        if (!write(target, path)) return;
         target.dump(prefix);
     } catch (...) {
     }

@@ -18,30 +18,30 @@ void TextBuffer::makeRoom(size_t n)
         buffer_.resize(std::max({buffer_.size() * 2, used_ + n, size_t(4096)}));
         return;
     }
-    // A file's buffer hands its bytes over (they are dropped when the file did not open).
-    if (sink_ && used_ > 0) std::fwrite(buffer_.data(), 1, used_, sink_);
+    // A file's buffer hands its bytes over (the file drops them after a failure).
+    if (sink_ && used_ > 0) sink_->write(buffer_.data(), used_);
     used_ = 0;
     if (n > buffer_.size()) buffer_.resize(n);
 }
 
-TextFileOut::TextFileOut(const std::string& path)
+TextFileOut::TextFileOut(const std::string& path) : file_(path)
 {
     toFile_ = true;
-    sink_ = std::fopen(path.c_str(), "w");
+    sink_ = &file_;
     buffer_.resize(kBufferSize);
 }
 
-TextFileOut::~TextFileOut()
+bool TextFileOut::commit()
 {
     makeRoom(0);
-    if (sink_) std::fclose(sink_);
+    return file_.commit();
 }
 
 void TextFileOut::append(const TextBuffer& chunk)
 {
-    if (!sink_) return;
+    if (failed()) return;
     makeRoom(0);
-    std::fwrite(chunk.data(), 1, chunk.size(), sink_);
+    file_.write(chunk.data(), chunk.size());
 }
 
 bool TextFileOut::formatInOrder(int chunks, int threads, const std::function<void(TextBuffer&, int)>& format)

@@ -1,10 +1,9 @@
 // Text output of the writers: a buffer that formats numbers and grows in
-// memory, and the file that is written from it, opened with truncation, flushed
-// and closed when it goes out of scope (also while an exception passes).
+// memory, and the file that is written from it whole or not at all: commit()
+// puts it in place, going out of scope without (an exception passing) drops it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "number_text.h"
 #include "parallel_bands.h"
+#include "whole_file_writer.h"
 
 class TextBuffer {
 public:
@@ -51,18 +51,21 @@ protected:
     std::vector<char> buffer_;
     size_t used_ = 0;
     bool toFile_ = false;
-    std::FILE* sink_ = nullptr;
+    WholeFileWriter* sink_ = nullptr;
 };
 
 class TextFileOut : public TextBuffer {
 public:
     explicit TextFileOut(const std::string& path);
-    ~TextFileOut();
     TextFileOut(const TextFileOut&) = delete;
     TextFileOut& operator=(const TextFileOut&) = delete;
 
-    // False when the file could not be opened; writes are then dropped.
-    bool isOpen() const { return sink_ != nullptr; }
+    // True once a write failed (or the file could not be made); the reason is
+    // on standard error and later writes are dropped.
+    bool failed() const { return file_.failed(); }
+    // Writes out the buffer and puts the file in place; true when it holds
+    // every byte.
+    bool commit();
 
     // Appends row(buffer, i) for i = 0 .. count - 1 in order. Large counts are
     // formatted chunk by chunk on several threads (threads: 0 takes the
@@ -75,6 +78,8 @@ private:
     // appends the buffers in order of k; false when no helper could be started.
     bool formatInOrder(int chunks, int threads, const std::function<void(TextBuffer&, int)>& format);
     void append(const TextBuffer& chunk);
+
+    WholeFileWriter file_;
 };
 
 template <class Row> void TextFileOut::rows(int count, int threads, Row row)

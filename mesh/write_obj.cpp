@@ -20,10 +20,10 @@ void writeVectorLines(TextBuffer& out, const char* tag, const TripleRows<float>&
 
 }  // namespace
 
-void writeObj(varRef& tree, const std::string& fileName)
+bool writeObj(varRef& tree, const std::string& fileName)
 {
     TextFileOut out(fileName);
-    if (!out.isOpen()) return;
+    if (out.failed()) return false;
     const std::vector<varRef> meshes = meshesToWrite(tree);
     int64_t vertexBase = 1;
     int64_t normalBase = 1;
@@ -59,4 +59,5 @@ void writeObj(varRef& tree, const std::string& fileName)
         vertexBase += verts.count;
         normalBase += norms.count;
     }
+    return out.commit();
 }

@@ -52,10 +52,10 @@ void writeFaces(TextFileOut& out, const TripleRows<int>& rows, int threads)
 
 }  // namespace
 
-void writeX(varRef& tree, const std::string& fileName, int threads)
+bool writeX(varRef& tree, const std::string& fileName, int threads)
 {
     TextFileOut out(fileName);
-    if (!out.isOpen()) return;
+    if (out.failed()) return false;
     out.text("xof 0302txt 0064\n");
     out.text("# This DirectX file was written by a Trelm... product\n");
     out.text("Header {\n\t1;\n\t0;\n\t1;\n\t}\n");
@@ -78,6 +78,7 @@ void writeX(varRef& tree, const std::string& fileName, int threads)
         out.text("} \n");
     }
     out.text("} \n");
+    return out.commit();
 }
 
-void writeX(varRef& tree, const std::string& fileName) { writeX(tree, fileName, 0); }
+bool writeX(varRef& tree, const std::string& fileName) { return writeX(tree, fileName, 0); }

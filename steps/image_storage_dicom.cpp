@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "bio.h"
 #include "image_storage.h"
 #include "scope_timer.h"
+#include "series_dump_file.h"
 #include "step_factories.h"
 #include "trace.h"
 
@@ -36,13 +36,8 @@ void ImageStorage::dicomRead(const char* directory, const char* seriesPath, bool
     requireNewSlices(takenBefore);
     if (!seriesPath) return;
 
-    {
-        BIOfs file(seriesPath, true);
-        seriesInfo.rNs().clear();
-        header.remove("entries");
-        header.write(file);
-        for (const varRef& image : images) image.write(file);
-        endRecord.write(file);
-    }
+    seriesInfo.rNs().clear();
+    header.remove("entries");
+    writeSeriesDumpFile(seriesPath, header, images, endRecord);
     exit(0);
 }

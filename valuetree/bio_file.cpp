@@ -1,13 +1,17 @@
 #include "bio.h"
 
+#include <exception>
+
+#include "whole_file_writer.h"
+
 void BIO::write(const char*, int) {}
 void BIO::read(char*, int) {}
 BIO::~BIO() = default;
 
-BIOfs::BIOfs(const char* path, bool writing_) : writing(writing_)
+BIOfs::BIOfs(const char* path, bool writing_) : writing(writing_), exceptionsAtStart_(std::uncaught_exceptions())
 {
     if (writing) {
-        out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::out | std::ios::trunc);
+        out = std::make_unique<WholeFileWriter>(path);
     } else {
         in = std::make_unique<std::ifstream>(path, std::ios::binary | std::ios::in);
         if (in->good()) {
@@ -21,15 +25,17 @@ BIOfs::BIOfs(const char* path, bool writing_) : writing(writing_)
 
 BIOfs::~BIOfs()
 {
-    if (writing)
-        out->close();
-    else
+    if (!writing)
         in->close();
+    else if (std::uncaught_exceptions() == exceptionsAtStart_)
+        out->commit();
 }
+
+bool BIOfs::close() { return writing && out->commit(); }
 
 void BIOfs::write(const char* data, int n)
 {
-    if (out && n > 0) out->write(data, n);
+    if (out && n > 0) out->write(data, size_t(n));
 }
 
 void BIOfs::read(char* data, int n)
@@ -41,7 +47,7 @@ void BIOfs::read(char* data, int n)
 
 bool BIOfs::good() const
 {
-    return writing ? out->good() : in->good();
+    return writing ? !out->failed() : in->good();
 }
 
 int64_t BIOfs::remaining() const

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "e2e_fixture.h"
+#include "failed_write.h"
+#include "file_bytes.h"
 #include "gpu_test_window.h"
 #include "image_storage.h"
 #include "mesh_writers.h"
@@ -103,6 +105,68 @@ TEST_F(StartRun, MeshFileStartsWithMeshesMadeOnce)
     EXPECT_LT(out.find("TRY?"), out.find("Mess Init"));
     quit(*app);
 }
+
+// "-out" into a place that cannot take the series file: the program says why,
+// keeps the earlier file and opens the empty viewer, as it always did for a
+// folder that does not exist.
+enum class OutPlace { MissingFolder, FolderIsAFile, FileSizeLimit };
+
+class UnwritableOut : public ProgramRun, public ::testing::WithParamInterface<OutPlace> {};
+
+TEST_P(UnwritableOut, SaysWhyKeepsTheEarlierFileAndOpensTheEmptyViewer)
+{
+    const std::string dir = work / "head";
+    dicomfx::writePhantomSeries(dir, e2eSmallHead());
+    const std::string folder = work / "out";
+    std::filesystem::create_directories(folder);
+    const std::string earlier = "the earlier series file\n";
+    std::string file = folder + "/head.vms";
+    std::string reason;
+    std::vector<std::string> argv{volmeshPath(), "-in", dir, "-out"};
+    switch (GetParam()) {
+    case OutPlace::MissingFolder:
+        file = folder + "/missing/head.vms";
+        reason = "No such file or directory";
+        break;
+    case OutPlace::FolderIsAFile:
+        dicomfx::writeTextFile(folder + "/plain", "a file, not a folder\n");
+        file = folder + "/plain/head.vms";
+        reason = "Not a directory";
+        break;
+    case OutPlace::FileSizeLimit:
+        dicomfx::writeTextFile(file, earlier);
+        // The series file takes about 270 kB; files may grow to 128 kB (256 blocks of 512 bytes).
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 256; exec \"$0\" \"$@\""});
+        reason = "File too large";
+        break;
+    }
+    argv.push_back(file);
+    const std::vector<std::string> before = namesIn(folder);
+    ChildProcess app(argv, work.path(), {"DISPLAY=" + server.display()});
+    ASSERT_TRUE(windowUp()) << app.err();
+    bool ok = false;
+    grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, nonBlack) == 0; }, &ok);
+    EXPECT_TRUE(ok) << "no volume is shown";
+    quit(app);
+
+    const std::string err = app.err();
+    EXPECT_NE(err.find("Cannot write " + file + ": " + reason + "\n"), std::string::npos) << err;
+    EXPECT_EQ(countOf(err, "Cannot write"), 1u);
+    EXPECT_EQ(namesIn(folder), before);
+    if (GetParam() == OutPlace::FileSizeLimit) {
+        EXPECT_EQ(readFile(file), earlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableOut,
+                         ::testing::Values(OutPlace::MissingFolder, OutPlace::FolderIsAFile, OutPlace::FileSizeLimit),
+                         [](const ::testing::TestParamInfo<OutPlace>& info) {
+                             switch (info.param) {
+                             case OutPlace::MissingFolder: return std::string("MissingFolder");
+                             case OutPlace::FolderIsAFile: return std::string("FolderIsAFile");
+                             default: return std::string("FileSizeLimit");
+                             }
+                         });
 
 enum class BadInput { Garbage, Missing, NoImages };
 

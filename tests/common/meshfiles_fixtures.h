@@ -13,11 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "captured_stream.h"
 #include "file_bytes.h"
 #include "temp_dir.h"
 #include "value_tree.h"
 
-
+// The lines of a DirectX file before its first mesh.
+inline const std::string kXFileHead =
+    "xof 0302txt 0064\n"
+    "# This DirectX file was written by a Trelm... product\n"
+    "Header {\n\t1;\n\t0;\n\t1;\n\t}\n"
+    "Frame Patient123 {\t\t\tFrameTransformMatrix {"
+    "\t\t\t\t1.000000, 0.000000, 0.000000, 0.000000,"
+    "\t\t\t\t0.000000, 1.000000, 0.000000, 0.000000,"
+    "\t\t\t\t0.000000, 0.000000, 1.000000, 0.000000,"
+    "\t\t\t\t0.000000, 0.000000, 0.000000, 1.000000;;\t\t\t}\t\t\t\n";
 
 inline void addFloatRows(const varRef& rec, const char* key, const std::vector<float>& xyz)
 {
@@ -62,17 +72,3 @@ template <class T> std::vector<T> arrayValues(const varRef& rec, const char* key
     return std::vector<T>(p, p + size_t(a.width) * a.height * a.depth);
 }
 
-// Redirects a standard stream into a string for its lifetime.
-class CapturedStream {
-public:
-    explicit CapturedStream(std::ostream& s) : stream_(s), old_(s.rdbuf(buffer_.rdbuf())) {}
-    ~CapturedStream() { stream_.rdbuf(old_); }
-    CapturedStream(const CapturedStream&) = delete;
-    CapturedStream& operator=(const CapturedStream&) = delete;
-    std::string text() const { return buffer_.str(); }
-
-private:
-    std::ostream& stream_;
-    std::ostringstream buffer_;
-    std::streambuf* old_;
-};

@@ -12,16 +12,6 @@
 
 namespace {
 
-const std::string kXHead =
-    "xof 0302txt 0064\n"
-    "# This DirectX file was written by a Trelm... product\n"
-    "Header {\n\t1;\n\t0;\n\t1;\n\t}\n"
-    "Frame Patient123 {\t\t\tFrameTransformMatrix {"
-    "\t\t\t\t1.000000, 0.000000, 0.000000, 0.000000,"
-    "\t\t\t\t0.000000, 1.000000, 0.000000, 0.000000,"
-    "\t\t\t\t0.000000, 0.000000, 1.000000, 0.000000,"
-    "\t\t\t\t0.000000, 0.000000, 0.000000, 1.000000;;\t\t\t}\t\t\t\n";
-
 varRef unitTriangle() { return meshRecord({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}); }
 
 std::string formatted(double v)
@@ -67,7 +57,7 @@ TEST(WriteX, OneMeshFileHasTheExactLines)
     varRef tree = meshTree({unitTriangle()});
     writeX(tree, (dir / "a.x"));
     EXPECT_EQ(readFile((dir / "a.x")),
-              kXHead + "Mesh Patient-1 {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n} \n} \n");
+              kXFileHead + "Mesh Patient-1 {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n} \n} \n");
 }
 
 TEST(WriteX, LayoutCases)
@@ -96,7 +86,7 @@ TEST(WriteX, LayoutCases)
     for (const Case& c : cases) {
         varRef tree = c.tree;
         writeX(tree, (dir / "c.x"));
-        EXPECT_EQ(readFile((dir / "c.x")), kXHead + c.body) << c.name;
+        EXPECT_EQ(readFile((dir / "c.x")), kXFileHead + c.body) << c.name;
     }
 }
 
@@ -106,20 +96,28 @@ TEST(WriteX, ReplacesAnExistingFile)
     writeFile((dir / "r.x"), std::string(100000, 'z'));
     varRef tree = meshTree({});
     writeX(tree, (dir / "r.x"));
-    EXPECT_EQ(readFile((dir / "r.x")), kXHead + "} \n");
+    EXPECT_EQ(readFile((dir / "r.x")), kXFileHead + "} \n");
 }
 
-TEST(WriteX, MissingKeyThrowsAndKeepsTheLinesWritten)
+TEST(Writers, MissingKeyThrowsAndKeepsTheEarlierFile)
 {
+    // The file is written whole or not at all: lines written before the throw
+    // do not replace the earlier file, and no other file is left.
     TempDir dir;
     varRef noFaces;
     noFaces.create(tNameSpace);
     addFloatRows(noFaces, "vert", {1, 2, 3});
     varRef tree = meshTree({unitTriangle(), noFaces});
-    EXPECT_ANY_THROW(writeX(tree, (dir / "p.x")));
-    const std::string text = readFile((dir / "p.x"));
-    EXPECT_EQ(text, kXHead + "Mesh Patient-1 {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n} \n"
-                             "Mesh Patient-2 {\n1;\n1;2;3;;\n");
+    for (const char* name : {"p.x", "p.obj"}) {
+        writeFile(dir / name, std::string("earlier ") + name);
+        if (std::string(name) == "p.x") {
+            EXPECT_ANY_THROW(writeX(tree, dir / name));
+        } else {
+            EXPECT_ANY_THROW(writeObj(tree, dir / name));
+        }
+        EXPECT_EQ(readFile(dir / name), std::string("earlier ") + name);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(Writers, ArraysTooSmallForTheirRowsAreRejected)

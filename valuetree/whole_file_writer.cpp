@@ -1,0 +1,189 @@
+#include "whole_file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+namespace {
+
+constexpr size_t kBufferSize = 64 << 10;
+constexpr int kMaxLinks = 40;        // as the kernel follows at most
+constexpr int kNameTries = 100;      // new names tried while one exists
+constexpr size_t kNameKept = 200;    // of the target's name, in the new file's name
+
+// The path a chain of symbolic links ends at: the path itself when it is no
+// link (or does not exist). Empty, with errno set, when the chain is too long.
+std::string linkEnd(std::string path)
+{
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> text(4096);
+        const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+        if (n < 0) return {};
+        if (size_t(n) == text.size()) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        std::string link(text.data(), size_t(n));
+        const size_t slash = path.rfind('/');
+        if (link.front() != '/' && slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+        path = link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// Eight letters or digits that differ between calls and processes.
+std::string uniqueSuffix()
+{
+    static std::atomic<uint64_t> calls{0};
+    uint64_t x = (uint64_t(::getpid()) << 40) ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                 (++calls * 0x9E3779B97F4A7C15ull);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s;
+    for (int i = 0; i < 8; ++i, x /= 36) s += kDigits[x % 36];
+    return s;
+}
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(const std::string& target) : target_(target), buffer_(kBufferSize)
+{
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        openInPlace();
+    else
+        openBeside();
+}
+
+WholeFileWriter::~WholeFileWriter() { discard(); }
+
+void WholeFileWriter::openInPlace()
+{
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) fail(errno);
+}
+
+void WholeFileWriter::openBeside()
+{
+    final_ = linkEnd(target_);
+    if (final_.empty()) return fail(errno);
+    struct stat earlier;
+    const bool replacing = ::stat(final_.c_str(), &earlier) == 0;
+    if (!replacing && errno != ENOENT) return fail(errno);
+    // A file the caller may not write is not replaced either.
+    if (replacing && ::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+
+    const size_t slash = final_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
+    const std::string name = final_.substr(folder.size()).substr(0, kNameKept);
+    for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
+        temporary_ = folder + "." + name + "." + uniqueSuffix();
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        temporary_.clear();
+        return fail(errno);
+    }
+    if (replacing) {
+        // The owner can be kept by root only (or by the owner, for the group);
+        // otherwise the new file is ours, with the earlier file's mode.
+        if (::fchown(fd_, earlier.st_uid, earlier.st_gid) != 0) {
+        }
+        if (::fchmod(fd_, earlier.st_mode & 07777) != 0) {
+        }
+    }
+}
+
+void WholeFileWriter::write(const char* data, size_t n)
+{
+    if (failed_ || committed_ || n == 0) return;
+    if (n <= buffer_.size() - used_) {
+        std::memcpy(buffer_.data() + used_, data, n);
+        used_ += n;
+        return;
+    }
+    if (!flush()) return;
+    if (n >= buffer_.size()) {
+        putOut(data, n);
+        return;
+    }
+    std::memcpy(buffer_.data(), data, n);
+    used_ = n;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (failed_ || committed_) return committed_;
+    if (!flush()) return false;
+    const bool beside = !temporary_.empty();
+    if (beside && ::fsync(fd_) != 0) {
+        fail(errno);
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        fail(errno);
+        return false;
+    }
+    if (beside && ::rename(temporary_.c_str(), final_.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    temporary_.clear();
+    committed_ = true;
+    return true;
+}
+
+bool WholeFileWriter::flush()
+{
+    const bool ok = putOut(buffer_.data(), used_);
+    used_ = 0;
+    return ok;
+}
+
+bool WholeFileWriter::putOut(const char* data, size_t n)
+{
+    while (n > 0 && !failed_) {
+        const ssize_t put = ::write(fd_, data, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            fail(put < 0 ? errno : EIO);
+            break;
+        }
+        data += put;
+        n -= size_t(put);
+    }
+    return !failed_;
+}
+
+void WholeFileWriter::fail(int error)
+{
+    if (failed_) return;
+    failed_ = true;
+    std::cerr << "Cannot write " + target_ + ": " + std::generic_category().message(error) + "\n" << std::flush;
+    discard();
+}
+
+void WholeFileWriter::discard()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    used_ = 0;
+}
