@@ -57,6 +57,7 @@ void BM_WriteX4MTriangles(benchmark::State& state)
     varRef tree = gridMesh(kSide);
     for (auto _ : state) {
         // A fresh file each time: truncating the last one costs the file system more than writing.
+        // The time includes the sync before the new file is put in place.
         state.PauseTiming();
         std::filesystem::remove(benchFile());
         state.ResumeTiming();

@@ -57,7 +57,8 @@ void BM_WriteMeshTree(benchmark::State& state)
     const varRef& tree = meshTree();
     for (auto _ : state) {
         // A fresh file each time: truncating the last run's dirty pages would
-        // measure the file system's writeback, not the stream.
+        // measure the file system's writeback, not the stream. The time includes
+        // the sync before the new file is put in place.
         state.PauseTiming();
         std::remove(filePath().c_str());
         state.ResumeTiming();
