@@ -80,12 +80,14 @@ void feedSeries(ImageStorage& store, const TestSeries& s, varRef head)
     store.process(end);
 }
 
-void writeSeriesFile(const std::string& path, const TestSeries& s)
+void writeSeriesFile(const std::string& path, const TestSeries& s, const std::function<void(varRef& head)>& changeHead)
 {
     BIOfs file(path.c_str(), true);
     TestSeries stored = s;
     stored.entries = -1;
-    makeSeriesHead(stored).write(file);
+    varRef head = makeSeriesHead(stored);
+    if (changeHead) changeHead(head);
+    head.write(file);
     for (int z = 0; z < s.slices; ++z) makeSeriesSlice(s, z).write(file);
     makeSeriesEnd().write(file);
 }

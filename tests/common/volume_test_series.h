@@ -27,5 +27,7 @@ varRef makeSeriesEnd();
 void feedSeries(ImageStorage& store, const TestSeries& s);
 // The same with a head of the caller's making.
 void feedSeries(ImageStorage& store, const TestSeries& s, varRef head);
-// The series file of s: head without "entries", slices, end record.
-void writeSeriesFile(const std::string& path, const TestSeries& s);
+// The series file of s: head without "entries", slices, end record; the
+// head changed by changeHead first when given.
+void writeSeriesFile(const std::string& path, const TestSeries& s,
+                     const std::function<void(varRef& head)>& changeHead = {});
