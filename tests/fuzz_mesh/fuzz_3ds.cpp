@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    QuietStreams quiet;
+    QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef tree;
     tree.create(tNameSpace);
     try {

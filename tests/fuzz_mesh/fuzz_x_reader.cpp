@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QuietStreams quiet;
+    QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef tree;
     {
         XReader reader(std::unique_ptr<std::istream>(
