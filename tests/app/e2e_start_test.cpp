@@ -2,10 +2,12 @@
 // inputs that load nothing.
 #include <filesystem>
 
+#include "bio.h"
 #include "e2e_fixture.h"
 #include "gpu_test_window.h"
 #include "image_storage.h"
 #include "mesh_writers.h"
+#include "output_bounds.h"
 
 namespace {
 
@@ -104,7 +106,9 @@ TEST_F(StartRun, MeshFileStartsWithMeshesMadeOnce)
     quit(*app);
 }
 
-enum class BadInput { Garbage, Missing, NoImages };
+// SeriesHead: a series file that holds a head of 16384 x 16384 and nothing
+// else. DeepBlocks: DirectX text of 40,000 opening braces, then 40,000 names.
+enum class BadInput { Garbage, Missing, NoImages, SeriesHead, DeepBlocks };
 
 class BadStart : public ProgramRun, public ::testing::WithParamInterface<BadInput> {};
 
@@ -124,6 +128,24 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
         std::filesystem::create_directories(input + "/sub");
         dicomfx::writeTextFile(input + "/readme.txt", "no images here\n");
         break;
+    case BadInput::SeriesHead: {
+        input = work / "head.vms";
+        varRef head;
+        head.create(tNameSpace);
+        head.add("eventType", static_cast<int>(STEP_HEAD));
+        head.add("dataX", 16384);
+        head.add("dataY", 16384);
+        BIOfs file(input.c_str(), true);
+        head.write(file);
+        break;
+    }
+    case BadInput::DeepBlocks: {
+        input = work / "deep.x";
+        std::string text(40000, '{');
+        for (int i = 0; i < 40000; ++i) text += "a\n";
+        dicomfx::writeTextFile(input, text);
+        break;
+    }
     }
     auto app = start({"-in", input});
     ASSERT_TRUE(windowUp()) << app->err();
@@ -145,14 +167,23 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
     EXPECT_LT(out.find("Mesh Read Error"), out.find("TRY?"));
     EXPECT_NE(out.find("TRY?"), std::string::npos);
     EXPECT_EQ(out.find("ERRPR"), std::string::npos);
+    // What a file costs is bounded by what it holds.
+    const uint64_t bytes = std::filesystem::is_regular_file(input) ? std::filesystem::file_size(input) : 0;
+    EXPECT_LE(out.size(), stdoutBound(bytes));
+    EXPECT_LE(app->err().size(), kStderrBound);
+    EXPECT_LT(app->peakKb(), kPeakKb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadStart, ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages),
+INSTANTIATE_TEST_SUITE_P(Inputs, BadStart,
+                         ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages,
+                                           BadInput::SeriesHead, BadInput::DeepBlocks),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                              switch (info.param) {
                              case BadInput::Garbage: return std::string("Garbage");
                              case BadInput::Missing: return std::string("Missing");
-                             default: return std::string("NoImages");
+                             case BadInput::NoImages: return std::string("NoImages");
+                             case BadInput::SeriesHead: return std::string("SeriesHead");
+                             default: return std::string("DeepBlocks");
                              }
                          });
 

@@ -57,8 +57,3 @@ private:
     std::streambuf* out_;
     std::streambuf* err_;
 };
-
-// The mesh readers' bound: standard output within 64 times the input and
-// 1 MB, standard error within 1 MB.
-constexpr uint64_t kStderrBound = uint64_t(1) << 20;
-inline uint64_t stdoutBound(uint64_t inputBytes) { return 64 * inputBytes + (uint64_t(1) << 20); }

@@ -8,6 +8,7 @@
 
 #include "loader_3ds.h"
 #include "mesh_writers.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 
 // lib3ds leaks what it allocated when it gives up on a malformed file.

@@ -9,6 +9,7 @@
 
 #include "mesh_load.h"
 #include "mesh_prepare.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 
 // lib3ds leaks what it allocated when it gives up on a malformed file.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "mesh_writers.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 #include "x_reader.h"
 

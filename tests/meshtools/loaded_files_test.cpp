@@ -12,6 +12,7 @@
 #include "mesh_prepare.h"
 #include "meshfiles_3ds_builder.h"
 #include "meshfiles_fixtures.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
