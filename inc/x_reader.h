@@ -13,7 +13,7 @@ class XReader {
 public:
     // Blocks open at once, of any kind: each one indents the echo of every
     // name and string inside it by one more step.
-    static constexpr int kMaxDepth = 32;
+    static constexpr int kMaxDepth = 30;
     // The root and one frame per open block.
     static constexpr int kStackSize = kMaxDepth + 1;
 
