@@ -2,12 +2,12 @@
 // inputs that load nothing.
 #include <filesystem>
 
-#include "bio.h"
 #include "e2e_fixture.h"
 #include "gpu_test_window.h"
 #include "image_storage.h"
 #include "mesh_writers.h"
 #include "output_bounds.h"
+#include "volume_test_series.h"
 
 namespace {
 
@@ -128,17 +128,10 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
         std::filesystem::create_directories(input + "/sub");
         dicomfx::writeTextFile(input + "/readme.txt", "no images here\n");
         break;
-    case BadInput::SeriesHead: {
+    case BadInput::SeriesHead:
         input = work / "head.vms";
-        varRef head;
-        head.create(tNameSpace);
-        head.add("eventType", static_cast<int>(STEP_HEAD));
-        head.add("dataX", 16384);
-        head.add("dataY", 16384);
-        BIOfs file(input.c_str(), true);
-        head.write(file);
+        writeSeriesHeadAlone(input, 16384, 16384);
         break;
-    }
     case BadInput::DeepBlocks: {
         input = work / "deep.x";
         std::string text(40000, '{');

@@ -91,3 +91,14 @@ void writeSeriesFile(const std::string& path, const TestSeries& s, const std::fu
     for (int z = 0; z < s.slices; ++z) makeSeriesSlice(s, z).write(file);
     makeSeriesEnd().write(file);
 }
+
+void writeSeriesHeadAlone(const std::string& path, int width, int height)
+{
+    varRef head;
+    head.create(tNameSpace);
+    head.add("eventType", static_cast<int>(STEP_HEAD));
+    head.add("dataX", width);
+    head.add("dataY", height);
+    BIOfs file(path.c_str(), true);
+    head.write(file);
+}

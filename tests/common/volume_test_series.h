@@ -31,3 +31,6 @@ void feedSeries(ImageStorage& store, const TestSeries& s, varRef head);
 // head changed by changeHead first when given.
 void writeSeriesFile(const std::string& path, const TestSeries& s,
                      const std::function<void(varRef& head)>& changeHead = {});
+// A series file that holds only a head of this size (eventType, dataX and
+// dataY: 74 bytes).
+void writeSeriesHeadAlone(const std::string& path, int width, int height);

@@ -2,15 +2,14 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bio.h"
 #include "forked_run.h"
 #include "gpu_test_window.h"
 #include "volume_test_series.h"
@@ -464,17 +463,7 @@ TEST_F(SeriesFile, AHeadCostsNothingBeforeItsSlicesArrive)
         std::function<void()> write;
         int slices;  // -1: "No images Error"
     } rows[] = {
-        {"a head alone",
-         [&] {
-             varRef head;
-             head.create(tNameSpace);
-             head.add("eventType", static_cast<int>(STEP_HEAD));
-             head.add("dataX", 16384);
-             head.add("dataY", 16384);
-             BIOfs file(path.c_str(), true);
-             head.write(file);
-         },
-         -1},
+        {"a head alone", [&] { writeSeriesHeadAlone(path, 16384, 16384); }, -1},
         {"a series file whose head declares more than its slices hold", [&] { writeSeriesFile(path, s, hugeHead); },
          -1},
         {"a series file", [&] { writeSeriesFile(path, s); }, 3},
