@@ -84,6 +84,8 @@ public:
     float waveletFactor = 130.0f;
     float waveletLow = 0.0f;
     int waveletLevels = 3;
+    // The denoiser's upload buffer and its three float buffers, dataX x dataY
+    // each: emptied by every head, made when a slice is first denoised.
     std::vector<uint16_t> slice16;
     std::vector<float> sliceF[3];
     int dataX = 0;

@@ -313,6 +313,12 @@ template <class T> T& varRef::get() const
     return holder_->value->getv<T>();
 }
 
+// Blocks the reader takes nested within each other (namespaces, arrays and
+// lists each count one): a series file nests 7 deep, a mesh tree 4, and 2
+// more for each frame around its meshes. Every level widens the prefix of
+// every line the text dump prints below it.
+constexpr int kMaxBlockDepth = 32;
+
 // Text fields of the block format: 4-byte length counting the zero, then the bytes.
 void writeCString(BIO& io, const std::string& text);
 void readString(BIO& io, std::string& text);

@@ -11,7 +11,11 @@
 
 class XReader {
 public:
-    static constexpr int kStackSize = 2000;
+    // Blocks open at once, of any kind: each one indents the echo of every
+    // name and string inside it by one more step.
+    static constexpr int kMaxDepth = 30;
+    // The root and one frame per open block.
+    static constexpr int kStackSize = kMaxDepth + 1;
 
     explicit XReader(const std::string& fileName);
     explicit XReader(std::unique_ptr<std::istream> input);
@@ -30,9 +34,14 @@ public:
     int depth = 0;
     std::vector<varRef> stack;
     int top = 0;
+    // Blocks whose numbers did not match their counts; only the first is reported at once.
+    int droppedBlocks = 0;
 
 private:
     void readTokens();
+    // "{" and "}" in either mode: the depth within its bounds.
+    void openBrace();
+    void closeBrace();
     void onStructureToken(const XToken& token, int& blockKind, bool& dataMode, std::string& name);
     void finishBlock(int blockKind, const std::string& name);
     void finishMesh(const char* vertKey, const char* faceKey);

@@ -112,14 +112,9 @@ bool meshesAreSound(const Lib3dsFile* model)
 bool meshesInFileOrder(const Lib3dsFile* model, size_t objects, std::vector<std::pair<size_t, Lib3dsMesh*>>& out)
 {
     for (Lib3dsMesh* m = model->meshes; m; m = m->next) {
-        const size_t length = strnlen(m->name, sizeof m->name);
-        if (length != kMeshIndexDigits) return false;
         size_t index = 0;
-        for (size_t i = 0; i < length; ++i) {
-            if (m->name[i] < '0' || m->name[i] > '9') return false;
-            index = index * 10 + size_t(m->name[i] - '0');
-        }
-        if (index >= objects) return false;
+        if (!meshIndexOfName(std::string(m->name, strnlen(m->name, sizeof m->name)), index) || index >= objects)
+            return false;
         out.emplace_back(index, m);
     }
     std::sort(out.begin(), out.end());

@@ -10,6 +10,9 @@ namespace {
 
 const char* const kEmptyName = "_EmptyName";
 const char* const kTooManyFrames = "too many nested frames";
+const char* const kTooDeep = "blocks nested too deeply";
+const char* const kUnopenedBrace = "closing brace without an open block";
+const char* const kDropped = "dropped block data that does not match its counts";
 
 void indent(int depth)
 {
@@ -67,16 +70,31 @@ std::string XReader::readName()
 
 int XReader::parse(varRef& tree)
 {
+    const char* ending = nullptr;
     try {
         tree = stack[0];
         tree.add("name", "ROOT");
         tree.rNs().add("FRAMETABS", depth, true);
         readTokens();
     } catch (const char* message) {
-        std::cerr << " error=!!!" << message << "\n";
+        ending = message;
     } catch (...) {
     }
+    if (droppedBlocks > 1) std::cerr << kDropped << ": " << droppedBlocks << " blocks in all\n";
+    if (ending) std::cerr << " error=!!!" << ending << "\n";
     return 0;
+}
+
+void XReader::openBrace()
+{
+    if (depth >= kMaxDepth) throw kTooDeep;
+    ++depth;
+}
+
+void XReader::closeBrace()
+{
+    if (depth <= 0) throw kUnopenedBrace;
+    --depth;
 }
 
 void XReader::readTokens()
@@ -110,7 +128,7 @@ void XReader::readTokens()
         if (!mantissa.empty()) previous.swap(mantissa);
         if (t.kind == ',' || t.kind == ';') {
         } else if (t.kind == '{') {
-            ++depth;
+            openBrace();
         } else if (t.kind == '+' && !previous.empty()) {
             // The lexer cuts "1e+006" into 1e, + and 006: join a positive exponent again.
             XToken exponent;
@@ -196,11 +214,11 @@ void XReader::onStructureToken(const XToken& t, int& blockKind, bool& dataMode, 
         std::cout << t.text << "\n";
         break;
     case '{':
-        ++depth;
+        openBrace();
         std::cout << "{";
         break;
     case '}': {
-        --depth;
+        closeBrace();
         std::cout << "}";
         const int frametabs = depth;
         TRACE(frametabs);
@@ -239,7 +257,7 @@ void XReader::finishBlock(int blockKind, const std::string& name)
         default: break;
         }
     } catch (BadBlock) {
-        std::cerr << "dropped block data that does not match its counts\n";
+        if (droppedBlocks++ == 0) std::cerr << kDropped << "\n";
     }
 }
 

@@ -65,9 +65,10 @@ void ImageStorage::onHead(varRef& event)
     streamOpen = true;
     dataX = width;
     dataY = height;
-    const size_t samples = size_t(dataX) * size_t(dataY);
-    for (std::vector<float>& buffer : sliceF) buffer.assign(samples, 0.0f);
-    slice16.assign(samples, 0);
+    // The denoiser's buffers are made when a slice is first denoised: a head
+    // costs nothing before its slices arrive.
+    for (std::vector<float>& buffer : sliceF) std::vector<float>().swap(buffer);
+    std::vector<uint16_t>().swap(slice16);
     if (event.exists("entries")) {
         varRef& temp = event;
         entries = temp["entries"].rInt();

@@ -7,10 +7,19 @@
 
 namespace {
 
+// The denoiser's buffers for slices of n samples, made on first use.
+void sizeDenoiserBuffers(ImageStorage& s, size_t n)
+{
+    if (s.slice16.size() == n) return;
+    for (std::vector<float>& buffer : s.sliceF) buffer.resize(n);
+    s.slice16.resize(n);
+}
+
 // The current slice through the denoiser, as samples for upload.
 const uint16_t* denoisedSlice(ImageStorage& s, const uint16_t* samples)
 {
     const size_t n = size_t(s.dataX) * size_t(s.dataY);
+    sizeDenoiserBuffers(s, n);
     float* image = s.sliceF[0].data();
     for (size_t i = 0; i < n; ++i) image[i] = static_cast<float>(samples[i]) - 32768.0f;
     float* buffers[3] = {s.sliceF[0].data(), s.sliceF[1].data(), s.sliceF[2].data()};

@@ -12,9 +12,11 @@
 
 struct JpegScans {
     // Every scan header is whole and names components of the frame, the frame
-    // names each component once, and EOI ends the frame. Otherwise the
-    // decoder stops with an error somewhere on the way (or, without EOI,
-    // waits for bytes that never come), and the counts below stop there.
+    // names each component once, and EOI ends the frame. Otherwise the counts
+    // below stop where the walk stopped; the decoder mostly stops there too
+    // (with an error, or waiting for bytes that never come), but it steps over
+    // a comment or application segment shorter than its length field and
+    // reads the scans after it, uncounted.
     bool wellFormed = false;
     uint64_t scans = 0;
     uint64_t componentScans = 0;                     // components of all scans together

@@ -29,7 +29,6 @@ const char* const kMustBePnt = "MustBe pnt ";
 const char* const kWriteError = "Write Error";
 
 constexpr uint32_t kMaxTextLength = 4095;  // length field, zero included
-constexpr int kMaxDepth = 256;             // nested blocks accepted by the reader
 constexpr int64_t kUncheckedRun = 16 << 20;  // array bytes read at once from a stream of unknown length
 
 uint64_t payloadSize(const varitype* v)
@@ -243,7 +242,7 @@ struct BlockReader {
         BlockReader& r;
         explicit Nest(BlockReader& reader) : r(reader)
         {
-            if (++r.depth > kMaxDepth) {
+            if (++r.depth > kMaxBlockDepth) {
                 --r.depth;
                 throw kReadError;
             }

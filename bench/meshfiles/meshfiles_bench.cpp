@@ -1,5 +1,6 @@
-// Writing and reading back a DirectX text file of a 4-million-triangle mesh, and
-// the export of the same mesh as the junk set.
+// Writing and reading back a DirectX text file of a 4-million-triangle mesh,
+// the export of the same mesh as the junk set, and the 3DS import of many
+// objects.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,8 +9,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "file_bytes.h"
+#include "loader_3ds.h"
 #include "mesh_export.h"
 #include "mesh_writers.h"
+#include "meshfiles_3ds_builder.h"
+#include "quiet_streams.h"
 #include "x_reader.h"
 
 namespace {
@@ -131,5 +136,29 @@ void BM_ReadX4MTriangles(benchmark::State& state)
     std::filesystem::remove(benchFile());
 }
 BENCHMARK(BM_ReadX4MTriangles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 3DS file of n one-triangle objects through the import, its echo counted:
+// the time per object stays flat as n grows (lib3ds's sorted insert walked
+// its whole list for each object before).
+void BM_Read3dsObjects(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<build3ds::Object> objects(size_t(n), {"tri", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {}});
+    const std::string path = benchFile() + ".3ds";
+    writeFile(path, build3ds::file(objects));
+    uint64_t out = 0;
+    for (auto _ : state) {
+        QuietStreams counted;
+        varRef tree;
+        tree.create(tNameSpace);
+        Loader3ds(path).load(tree);
+        if (tree["meshes"].rNsa().size() != n) state.SkipWithError("meshes missing");
+        out = counted.outBytes();
+    }
+    state.counters["objects_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["out_per_file_byte"] = double(out) / double(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_Read3dsObjects)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

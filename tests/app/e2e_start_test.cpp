@@ -8,6 +8,8 @@
 #include "gpu_test_window.h"
 #include "image_storage.h"
 #include "mesh_writers.h"
+#include "output_bounds.h"
+#include "volume_test_series.h"
 
 namespace {
 
@@ -168,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableOut,
                              }
                          });
 
-enum class BadInput { Garbage, Missing, NoImages };
+// SeriesHead: a series file that holds a head of 16384 x 16384 and nothing
+// else. DeepBlocks: DirectX text of 40,000 opening braces, then 40,000 names.
+enum class BadInput { Garbage, Missing, NoImages, SeriesHead, DeepBlocks };
 
 class BadStart : public ProgramRun, public ::testing::WithParamInterface<BadInput> {};
 
@@ -188,6 +192,17 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
         std::filesystem::create_directories(input + "/sub");
         dicomfx::writeTextFile(input + "/readme.txt", "no images here\n");
         break;
+    case BadInput::SeriesHead:
+        input = work / "head.vms";
+        writeSeriesHeadAlone(input, 16384, 16384);
+        break;
+    case BadInput::DeepBlocks: {
+        input = work / "deep.x";
+        std::string text(40000, '{');
+        for (int i = 0; i < 40000; ++i) text += "a\n";
+        dicomfx::writeTextFile(input, text);
+        break;
+    }
     }
     auto app = start({"-in", input});
     ASSERT_TRUE(windowUp()) << app->err();
@@ -209,14 +224,23 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
     EXPECT_LT(out.find("Mesh Read Error"), out.find("TRY?"));
     EXPECT_NE(out.find("TRY?"), std::string::npos);
     EXPECT_EQ(out.find("ERRPR"), std::string::npos);
+    // What a file costs is bounded by what it holds.
+    const uint64_t bytes = std::filesystem::is_regular_file(input) ? std::filesystem::file_size(input) : 0;
+    EXPECT_LE(out.size(), stdoutBound(bytes));
+    EXPECT_LE(app->err().size(), kStderrBound);
+    EXPECT_LT(app->peakKb(), kPeakKb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BadStart, ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages),
+INSTANTIATE_TEST_SUITE_P(Inputs, BadStart,
+                         ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages,
+                                           BadInput::SeriesHead, BadInput::DeepBlocks),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                              switch (info.param) {
                              case BadInput::Garbage: return std::string("Garbage");
                              case BadInput::Missing: return std::string("Missing");
-                             default: return std::string("NoImages");
+                             case BadInput::NoImages: return std::string("NoImages");
+                             case BadInput::SeriesHead: return std::string("SeriesHead");
+                             default: return std::string("DeepBlocks");
                              }
                          });
 

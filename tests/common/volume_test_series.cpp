@@ -80,12 +80,25 @@ void feedSeries(ImageStorage& store, const TestSeries& s, varRef head)
     store.process(end);
 }
 
-void writeSeriesFile(const std::string& path, const TestSeries& s)
+void writeSeriesFile(const std::string& path, const TestSeries& s, const std::function<void(varRef& head)>& changeHead)
 {
     BIOfs file(path.c_str(), true);
     TestSeries stored = s;
     stored.entries = -1;
-    makeSeriesHead(stored).write(file);
+    varRef head = makeSeriesHead(stored);
+    if (changeHead) changeHead(head);
+    head.write(file);
     for (int z = 0; z < s.slices; ++z) makeSeriesSlice(s, z).write(file);
     makeSeriesEnd().write(file);
+}
+
+void writeSeriesHeadAlone(const std::string& path, int width, int height)
+{
+    varRef head;
+    head.create(tNameSpace);
+    head.add("eventType", static_cast<int>(STEP_HEAD));
+    head.add("dataX", width);
+    head.add("dataY", height);
+    BIOfs file(path.c_str(), true);
+    head.write(file);
 }

@@ -27,5 +27,10 @@ varRef makeSeriesEnd();
 void feedSeries(ImageStorage& store, const TestSeries& s);
 // The same with a head of the caller's making.
 void feedSeries(ImageStorage& store, const TestSeries& s, varRef head);
-// The series file of s: head without "entries", slices, end record.
-void writeSeriesFile(const std::string& path, const TestSeries& s);
+// The series file of s: head without "entries", slices, end record; the
+// head changed by changeHead first when given.
+void writeSeriesFile(const std::string& path, const TestSeries& s,
+                     const std::function<void(varRef& head)>& changeHead = {});
+// A series file that holds only a head of this size (eventType, dataX and
+// dataY: 74 bytes).
+void writeSeriesHeadAlone(const std::string& path, int width, int height);

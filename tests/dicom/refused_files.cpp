@@ -104,6 +104,32 @@ RefusedFile hostile(const char* name, WithoutCheck without)
     throw std::runtime_error(std::string("no hostile file ") + name);
 }
 
+// A hostile file with its stream's bytes changed in place.
+RefusedFile hostileChange(const char* name, const char* file, ByteChange change, WithoutCheck without)
+{
+    RefusedFile f = hostile(file, without);
+    f.name = name;
+    f.write = [write = f.write, change](const std::string& path) {
+        write(path);
+        std::string bytes = readFile(path);
+        change(bytes, firstFragment(bytes));
+        writeFile(path, bytes);
+    };
+    return f;
+}
+
+// The second scan header turned into a comment of length 0 and stray bytes:
+// the decoder skips both and reads the scans after them.
+ByteChange zeroLengthCommentForSecondScan()
+{
+    return [](std::string& b, const Span& f) {
+        const size_t first = b.find("\xFF\xDA", f.at);
+        const size_t second = b.find("\xFF\xDA", first + 2);
+        if (first >= f.at + f.size || second + 10 > f.at + f.size) throw std::runtime_error("no second scan");
+        b.replace(second, 10, std::string("\xFF\xFE\x00\x00", 4) + std::string(6, 'c'));
+    };
+}
+
 // A JPEG stream of one process under the syntax of another.
 RefusedFile streamUnder(const char* name, const char* kind, E_TransferSyntax syntax, WithoutCheck without)
 {
@@ -165,6 +191,10 @@ std::vector<RefusedFile> refusedFiles()
         hostile("lossless 2048 x 2048 from 1 kB", W::NeedsTheCheck),
         // Scans that cost the decoder a walk over every block each.
         hostile("2048 x 2048 progressive, 20000 empty scans", W::NeedsTheCheck),
+        // A segment shorter than its length field: the scan walk cannot follow
+        // the decoder past it, so the scans behind it go uncounted.
+        hostileChange("2048 x 2048 progressive, a comment of length 0, then 19999 empty scans",
+                      "2048 x 2048 progressive, 20000 empty scans", zeroLengthCommentForSecondScan(), W::NeedsTheCheck),
         hostile("8 x 8 progressive, 1000000 empty scans", W::NeedsTheCheck),
         hostile("8192 x 8192 progressive, 400 empty scans", W::NeedsTheCheck),
         hostile("RGB 2048 x 2048 baseline, 20001 scans of one component", W::NeedsTheCheck),

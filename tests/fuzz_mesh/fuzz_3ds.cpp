@@ -8,6 +8,7 @@
 
 #include "loader_3ds.h"
 #include "mesh_writers.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 
 // lib3ds leaks what it allocated when it gives up on a malformed file.
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    QuietStreams quiet;
+    QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef tree;
     tree.create(tNameSpace);
     try {

@@ -9,6 +9,7 @@
 
 #include "mesh_load.h"
 #include "mesh_prepare.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 
 // lib3ds leaks what it allocated when it gives up on a malformed file.
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    QuietStreams quiet;
+    QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef root;
     try {
         loadMeshFile(root, path.c_str());

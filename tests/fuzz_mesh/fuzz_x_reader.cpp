@@ -4,12 +4,13 @@
 #include <sstream>
 
 #include "mesh_writers.h"
+#include "output_bounds.h"
 #include "quiet_streams.h"
 #include "x_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QuietStreams quiet;
+    QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef tree;
     {
         XReader reader(std::unique_ptr<std::istream>(

@@ -44,6 +44,23 @@ std::string nestedFrames(int levels)
     return text;
 }
 
+// The same nesting as a value-tree file: each frame the only element of its
+// parent's "frames".
+void writeNestedFramesTree(const std::string& path, int levels)
+{
+    varRef tree = meshTree({meshRecord({0, 0, 0}, {0, 0, 0})});
+    for (int i = levels; i > 0; --i) {
+        tree.add("name", "f" + std::to_string(i));
+        varRef parent;
+        parent.create(tNameSpace);
+        parent.add("frames", cNameSpaceArray());
+        parent["frames"].rNsa().push_back(tree);
+        tree = parent;
+    }
+    BIOfs io(path.c_str(), true);
+    tree.write(io);
+}
+
 }  // namespace
 
 TEST(LoadMeshFile, ValueTreeFileLoadsSilently)
@@ -99,6 +116,15 @@ TEST(LoadMeshFile, DescendsIntoFirstFrames)
         EXPECT_EQ(l.thrown, "") << c.levels;
         EXPECT_EQ(l.root["name"].rString(), c.rootName) << c.levels;
         EXPECT_EQ(l.root.exists("meshes"), c.hasMeshes) << c.levels;
+    }
+    // A value-tree file nests as deep as the descent reaches (24 blocks
+    // around the deepest array) within the block reader's bound.
+    for (const int levels : {2, 10}) {
+        writeNestedFramesTree(dir / "n.vt", levels);
+        const Load l = load((dir / "n.vt"));
+        EXPECT_EQ(l.err, "") << levels;
+        EXPECT_EQ(l.root["name"].rString(), "f" + std::to_string(levels));
+        EXPECT_TRUE(l.root.exists("meshes")) << levels;
     }
 }
 

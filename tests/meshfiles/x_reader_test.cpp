@@ -288,21 +288,72 @@ TEST(XReader, EchoOfAWrittenFile)
                    "}              0 frametabs\n" + current);
 }
 
-TEST(XReader, FrameNestingIsBounded)
+std::string repeated(const std::string& text, int times)
 {
-    std::string deepest;
-    for (int i = 0; i < XReader::kStackSize - 1; ++i) deepest += "Frame f {\n";
-    deepest += oneTriangleMesh("bottom");
-    Parsed p = parseText(deepest);
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(XReader, FramesNestAsDeepAsTheBound)
+{
+    // Frames in every open block but the mesh's own.
+    const int frames = XReader::kMaxDepth - 1;
+    const Parsed p = parseText(repeated("Frame f {\n", frames) + oneTriangleMesh("bottom") + repeated("}\n", frames));
     EXPECT_EQ(p.err, kEnd);
     varRef frame = p.tree;
-    for (int i = 0; i < XReader::kStackSize - 1; ++i) frame = frame["frames"][0];
+    for (int i = 0; i < frames; ++i) frame = frame["frames"][0];
     EXPECT_EQ(frame["meshes"][0]["name"].rString(), "bottom");
+    EXPECT_FALSE(frame.exists("FRAMETABS"));
+}
 
-    std::string tooDeep;
-    for (int i = 0; i < 5000; ++i) tooDeep += "Frame f {\n";
-    p = parseText(tooDeep);
-    EXPECT_EQ(p.err, " error=!!!too many nested frames\n");
+TEST(XReader, DeeperNestingEndsTheReadWithOneMessage)
+{
+    const std::string tooDeep = " error=!!!blocks nested too deeply\n";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string err;
+        int meshes;  // meshes read before the read ended, at the root
+    };
+    const Case cases[] = {
+        {"braces, then names", repeated("{", 5000) + repeated("a\n", 5000), tooDeep, 0},
+        {"frames", repeated("Frame f {\n", 5000), " error=!!!too many nested frames\n", 0},
+        {"templates", repeated("template T {\n", 3000), tooDeep, 0},
+        {"unknown blocks", repeated("AnimationSet a {\n", 3000), tooDeep, 0},
+        {"braces in a block's data", oneTriangleMesh("kept") + "Mesh m {\n1;" + repeated("{", 5000), tooDeep, 2},
+        {"braces in the data of a block inside blocks",
+         repeated("{", XReader::kMaxDepth - 1) + "Mesh m {\n1;{" + repeated("a\n", 5000), tooDeep, 1},
+        {"frames without braces", repeated("Frame f\n", 5000), " error=!!!too many nested frames\n", 0},
+        {"a closing brace first", "}\n" + repeated("a\n", 5000), " error=!!!closing brace without an open block\n", 0},
+        {"a closing brace too many", oneTriangleMesh("kept") + "}\n" + oneTriangleMesh("after"),
+         " error=!!!closing brace without an open block\n", 1},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parseText(c.text);
+        EXPECT_EQ(p.err, c.err) << c.name;
+        EXPECT_EQ(p.tree["name"].rString(), "ROOT") << c.name;
+        EXPECT_EQ(p.tree.exists("meshes") ? p.tree["meshes"].rNsa().size() : 0, c.meshes) << c.name;
+        // The echo indents by the depth: bounded, it stays a small multiple of the file.
+        EXPECT_LT(p.out.size(), 64 * c.text.size()) << c.name;
+    }
+    // Frames stacked without braces stop at the same bound.
+    const Parsed frames = parseText(repeated("Frame f\n", XReader::kStackSize - 1) + oneTriangleMesh("bottom"));
+    EXPECT_EQ(frames.err, kEnd);
+    varRef frame = frames.tree;
+    for (int i = 1; i < XReader::kStackSize; ++i) frame = frame["frames"][0];
+    EXPECT_EQ(frame["meshes"][0]["name"].rString(), "bottom");
+}
+
+TEST(XReader, DroppedBlocksAreReportedOnceWithACount)
+{
+    // "Mesh;" is a mesh block without numbers: every one but the last, which
+    // the file ends, is dropped.
+    const Parsed p = parseText(repeated("Mesh;", 200000));
+    EXPECT_EQ(p.err, "dropped block data that does not match its counts\n"
+                     "dropped block data that does not match its counts: 199999 blocks in all\n" +
+                         std::string(kEnd));
+    EXPECT_EQ(p.tree["meshes"].rNsa().size(), 200000);
 }
 
 TEST(XReader, GarbageNeverBreaksTheRead)

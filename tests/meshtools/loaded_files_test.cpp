@@ -2,13 +2,18 @@
 // loader, then preparation without scaling, welding or splitting.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bio.h"
+#include "forked_run.h"
 #include "mesh_load.h"
 #include "mesh_prepare.h"
 #include "meshfiles_3ds_builder.h"
 #include "meshfiles_fixtures.h"
+#include "output_bounds.h"
+#include "quiet_streams.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
@@ -82,3 +87,145 @@ TEST(LoadedFiles, AnEmptyMeshBesideAFullOneLeavesItsNormals)
         EXPECT_GT(n[2], 0.0f);
     }
 }
+
+namespace {
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// `count` 3DS objects named by their number, one point each.
+std::string numberedObjects(int count)
+{
+    std::vector<build3ds::Object> objects;
+    for (int i = 0; i < count; ++i) objects.push_back({std::to_string(i), {float(i), 0, 0}, {}, {}});
+    return build3ds::file(objects);
+}
+
+// Namespaces nested `levels` deep around `entries` ints.
+std::string deepTreeFile(int levels, int entries)
+{
+    varRef tree;
+    tree.create(tNameSpace);
+    for (int i = 0; i < entries; ++i) tree.add(("k" + std::to_string(i)).c_str(), i);
+    for (int i = 1; i < levels; ++i) {
+        varRef outer;
+        outer.create(tNameSpace);
+        outer.add("n", tree.rNs());
+        tree = outer;
+    }
+    return valueTreeFile(tree);
+}
+
+struct BoundedLoad {
+    bool ended = false;  // within the time and memory, by returning
+    long grownKb = 0;    // peak memory beyond this process's
+    int meshes = -1;     // -1: the loader found no mesh tree
+    bool inOrder = false;
+    uint64_t out = 0, err = 0;
+    std::string errText;
+};
+
+// The load and preparation in a child stopped at 30 s or 600 MB more than
+// this process holds, with standard output counted and standard error kept.
+BoundedLoad loadBounded(const std::string& bytes, const std::vector<std::string>& names)
+{
+    TempDir dir;
+    writeFile(dir / "mesh", bytes);
+    const long before = residentKb(getpid());
+    const ForkedRun run = runForkedAll({[&] {
+                                           QuietStreams counted;
+                                           std::string err;
+                                           int meshes = -1;
+                                           bool inOrder = true;
+                                           {
+                                               CapturedStream errText(std::cerr);
+                                               varRef root;
+                                               try {
+                                                   loadMeshFile(root, (dir / "mesh").c_str());
+                                                   meshes = root["meshes"].rNsa().size();
+                                                   for (size_t i = 0; i < names.size(); ++i)
+                                                       inOrder = inOrder && int(i) < meshes &&
+                                                                 root["meshes"][int(i)]["name"].rString() == names[i];
+                                                   float center[3], size[3];
+                                                   prepareMeshTree(root, center, size, false, false, false);
+                                               } catch (const char*) {
+                                               }
+                                               err = errText.text();
+                                           }
+                                           std::ostringstream report;
+                                           report << meshes << " " << inOrder << " " << counted.outBytes() << " "
+                                                  << err.size() << "\n"
+                                                  << err;
+                                           return report.str();
+                                       }},
+                                       ForkLimits{30, before + 600 * 1024, 0})
+                              .front();
+    BoundedLoad load;
+    load.ended = run.ended;
+    load.grownKb = run.peakKb - before;
+    std::istringstream report(run.report);
+    report >> load.meshes >> load.inOrder >> load.out >> load.err;
+    report.ignore(1);
+    std::getline(report, load.errText, '\0');
+    return load;
+}
+
+std::vector<std::string> numbers(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(std::to_string(i));
+    return names;
+}
+
+}  // namespace
+
+// Files that declare or nest far more than they hold, beside legal ones: each
+// loads within 30 s and 600 MB, with standard output within 64 times the file
+// and 1 MB and standard error within 1 MB, or is refused with one message.
+TEST(LoadedFiles, CostWhatTheyHold)
+{
+    const char* const k3dsFailed = "Error: ***ERROR***\nLoading file failed: \n\n";
+    const std::string dropped = "dropped block data that does not match its counts\n";
+    const std::string oneMesh = "xof 0302txt 0064\nMesh tri {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int meshes;                      // -1: no mesh tree
+        std::vector<std::string> names;  // the first meshes' names, in file order
+        std::string err;                 // standard error as a whole
+    };
+    const Row rows[] = {
+        {"100,000 3DS objects", numberedObjects(100000), 100000, numbers(100000), ""},
+        {"three 3DS objects", build3ds::file({{"c", {0, 0, 0}, {}, {}}, {"a", {}, {}, {}}, {"b", {}, {}, {}}}), 3,
+         {"c", "a", "b"}, ""},
+        {"DirectX: 40,000 braces, then 40,000 names", repeated("{", 40000) + repeated("a\n", 40000), -1, {},
+         std::string(k3dsFailed) + " error=!!!blocks nested too deeply\n"},
+        {"DirectX: 1,999 nested frames", repeated("Frame a{\n", 1999), -1, {},
+         std::string(k3dsFailed) + " error=!!!too many nested frames\n"},
+        {"DirectX: 3,000 nested templates", repeated("template T {\n", 3000), -1, {},
+         std::string(k3dsFailed) + " error=!!!blocks nested too deeply\n"},
+        {"DirectX: 200,000 empty mesh blocks", repeated("Mesh;", 200000), 200000, {},
+         std::string(k3dsFailed) + dropped + dropped.substr(0, dropped.size() - 1) + ": 199999 blocks in all\n" +
+             " error=!!!End of file\n"},
+        {"DirectX: one mesh", oneMesh, 1, {"tri"}, std::string(k3dsFailed) + " error=!!!End of file\n"},
+        // Refused by the value-tree reader, then tried by the others.
+        {"value tree: 250 levels around 60,000 entries", deepTreeFile(250, 60000), -1, {},
+         std::string(k3dsFailed) + " error=!!!End of file\n"},
+        {"value tree: a mesh tree", valueTreeFile(meshTree({meshRecord({0, 0, 0}, {0, 0, 0})})), 1, {}, ""},
+    };
+    for (const Row& row : rows) {
+        const BoundedLoad load = loadBounded(row.bytes, row.names);
+        ASSERT_TRUE(load.ended) << row.name;
+        EXPECT_LT(load.grownKb, 600 * 1024) << row.name;
+        EXPECT_EQ(load.meshes, row.meshes) << row.name;
+        EXPECT_TRUE(load.inOrder) << row.name;
+        EXPECT_LE(load.out, stdoutBound(row.bytes.size())) << row.name;
+        EXPECT_LE(load.err, kStderrBound) << row.name;
+        EXPECT_EQ(load.errText, row.err) << row.name;
+    }
+}
+

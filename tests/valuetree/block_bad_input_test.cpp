@@ -123,7 +123,7 @@ TEST(BadInput, ForgedHeadersAreRejected)
         {"entry count 2^31-1", header(0x7fffffff).key("a", tInt).u32(1).out, "Read Error"},
         {"list count 2^31-1", header(1).key("l", tNameSpaceArray).u32(13).u32(0x7fffffff).add(header(0).out).out,
          "Read Error"},
-        {"257 nested namespaces", nested(257), "Read Error"},
+        {"namespaces nested one deeper than the bound", nested(kMaxBlockDepth + 1), "Read Error"},
     };
     for (const auto& c : cases) {
         MemoryBIO in(c.bytes);
@@ -135,7 +135,7 @@ TEST(BadInput, ForgedHeadersAreRejected)
 
 TEST(BadInput, LimitsThatStillRead)
 {
-    EXPECT_EQ(readError(nested(256)), "<read>");
+    EXPECT_EQ(readError(nested(kMaxBlockDepth)), "<read>");
     EXPECT_EQ(readError(header(uint32_t(-5)).out), "<read>") << "a negative count means no entries";
     EXPECT_EQ(readError(header(1).key("t", tString).u32(0).out), "<read>") << "length 0 is an empty text";
     EXPECT_EQ(readError(withArray(arrayHeader(0, 7, 7, tDouble))), "<read>");

@@ -219,6 +219,7 @@ TEST(SliceView, WaveletViewShowsTheDenoisedSlice)
     const std::vector<unsigned char> plain = readPixels(kSide, 0, kSide, kSide);
 
     store.waveletOn = true;
+    EXPECT_EQ(store.slice16.size(), 0u) << "the denoiser's buffers wait for a denoised slice";
     const struct {
         float factor;
         int levels;
@@ -248,6 +249,38 @@ TEST(SliceView, WaveletViewShowsTheDenoisedSlice)
                 EXPECT_NEAR(shown[3 * (y * kSide + x)], grey, 1.0) << x << "," << y;
             }
     }
+    EXPECT_EQ(store.slice16.size(), size_t(kSide) * kSide);
+    for (const auto& buffer : store.sliceF) EXPECT_EQ(buffer.size(), size_t(kSide) * kSide);
+}
+
+TEST(SliceView, TheDenoiserFollowsANewSeriesOfAnotherSize)
+{
+    // Denoised slices of one size, then a series of another: the buffers are
+    // freed by its head and made again at its size.
+    SliceScene scene(uniformSlice(-300, 32), 64, 32);
+    ImageStorage& store = scene.store;
+    store.waveletOn = true;
+    store.level = -300;
+    scene.draw();
+    ASSERT_EQ(store.slice16.size(), 32u * 32u);
+    TestSeries wide = uniformSlice(200, 48);
+    wide.height = 40;
+    testing::internal::CaptureStdout();
+    varRef head = makeSeriesHead(wide);
+    store.process(head);
+    EXPECT_EQ(store.slice16.capacity(), 0u);
+    for (const auto& buffer : store.sliceF) EXPECT_EQ(buffer.capacity(), 0u);
+    varRef slice = makeSeriesSlice(wide, 0);
+    store.process(slice);
+    varRef end = makeSeriesEnd();
+    store.process(end);
+    testing::internal::GetCapturedStdout();
+    store.level = 200;
+    scene.draw();
+    EXPECT_EQ(store.slice16.size(), 48u * 40u);
+    for (const auto& buffer : store.sliceF) EXPECT_EQ(buffer.size(), 48u * 40u);
+    // A uniform slice denoises to itself: mid grey at the level.
+    EXPECT_NEAR(readPixel(48, 16)[0], 128, 1);
 }
 
 // ---- markers ----

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "forked_run.h"
 #include "gpu_test_window.h"
 #include "volume_test_series.h"
 
@@ -41,6 +44,13 @@ TestSeries smallSeries(int slices = 6)
     s.position[2] = 3.0f;
     s.value = [](int x, int y, int z) { return 1000 * z + 10 * y + x; };
     return s;
+}
+
+size_t denoiserBytes(const ImageStorage& store)
+{
+    size_t bytes = store.slice16.capacity() * sizeof(uint16_t);
+    for (const auto& buffer : store.sliceF) bytes += buffer.capacity() * sizeof(float);
+    return bytes;
 }
 
 class VolumeStore : public testing::Test {
@@ -90,8 +100,8 @@ TEST_F(VolumeStore, LoadingBuildsGeometryTextureAndCursorFromTheSeries)
     EXPECT_EQ(store.sliceTexture->formatCode, 8);
     EXPECT_EQ(store.sliceTexture->textures[0]->width, 512);
     EXPECT_TRUE(store.sliceReady());
-    EXPECT_EQ(store.slice16.size(), 512u * 512u);
-    for (const auto& buffer : store.sliceF) EXPECT_EQ(buffer.size(), 512u * 512u);
+    // The denoiser's buffers wait for the first denoised slice.
+    EXPECT_EQ(denoiserBytes(store), 0u);
 }
 
 TEST_F(VolumeStore, TheOriginStopsAtTheFirstMissingPosition)
@@ -434,6 +444,53 @@ TEST_F(SeriesFile, BrokenFilesNeverLeaveAHalfBuiltStore)
         store.loadTexture();
         store.stepSlice(3);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
+    }
+}
+
+TEST_F(SeriesFile, AHeadCostsNothingBeforeItsSlicesArrive)
+{
+    // A head of the largest slice the store takes, 16384 x 16384: the
+    // buffers it would have asked for at once take 3.5 GB.
+    const TestSeries s = smallSeries(3);
+    const auto hugeHead = [](varRef& head) {
+        for (const char* key : {"dataX", "dataY"}) {
+            head.remove(key);
+            head.add(key, 16384);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int slices;  // -1: "No images Error"
+    } rows[] = {
+        {"a head alone", [&] { writeSeriesHeadAlone(path, 16384, 16384); }, -1},
+        {"a series file whose head declares more than its slices hold", [&] { writeSeriesFile(path, s, hugeHead); },
+         -1},
+        {"a series file", [&] { writeSeriesFile(path, s); }, 3},
+    };
+    for (const auto& row : rows) {
+        row.write();
+        ImageStorage store;
+        if (row.slices < 0) {
+            // First in a child, which is stopped when it holds 600 MB more than this process.
+            const long before = residentKb(getpid());
+            const ForkedRun run = runForkedAll({[&] {
+                                                    DumpRead(store, path);
+                                                    return std::to_string(store.sliceCount());
+                                                }},
+                                               ForkLimits{60, before + 600 * 1024, 0})
+                                      .front();
+            EXPECT_EQ(run.report, "0") << row.name;
+            EXPECT_LT(run.peakKb - before, 64 * 1024) << row.name;
+            if (!run.ended) {
+                ADD_FAILURE() << row.name << ": stopped";
+                continue;
+            }
+        }
+        const DumpRead read(store, path);
+        EXPECT_EQ(read.thrown, row.slices < 0 ? "No images Error" : "") << row.name;
+        EXPECT_EQ(store.sliceCount(), std::max(row.slices, 0)) << row.name;
+        EXPECT_EQ(denoiserBytes(store), 0u) << row.name;
     }
 }
 
