@@ -135,7 +135,8 @@ std::string table(std::initializer_list<uint32_t> entries)
 int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const Fragments& fragments)
 {
     FirstFrame first;
-    if (!firstFrameFragments(seq, frames, jpegLs, first)) return -1;
+    PixelItems items(seq);
+    if (!firstFrameFragments(items, frames, jpegLs, first)) return -1;
     uint64_t encoded = 0;
     for (size_t k = 0; k < first.fragments.size(); ++k) {
         EXPECT_EQ(bytesOf(first.fragments[k]), fragments[k]);
