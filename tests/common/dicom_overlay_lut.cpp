@@ -38,17 +38,27 @@ void save(DcmFileFormat& file, const std::string& path)
     check(file.saveFile(path.c_str(), EXS_LittleEndianExplicit), "save");
 }
 
-// The phantom's stored samples of slices z to z + frames - 1, one after another.
-std::vector<Uint16> phantomFrames(const Phantom& p, int z, int frames)
+// The phantom's stored samples of slices z to z + frames - 1, one after
+// another, the overlay bit set on its pattern where asked.
+std::vector<Uint16> phantomFrames(const Phantom& p, int z, int frames, bool marked)
 {
     std::vector<Uint16> samples;
     for (int k = 0; k < frames; ++k)
         for (int y = 0; y < p.rows; ++y)
             for (int x = 0; x < p.cols; ++x) {
                 const int stored = storedValue(p, x, y, z + k) & ((1 << p.bitsStored) - 1);
-                samples.push_back(static_cast<Uint16>(stored | (overlayMark(x, y, k) ? 1 << kOverlayBit : 0)));
+                const bool mark = marked && overlayMark(x, y, k);
+                samples.push_back(static_cast<Uint16>(stored | (mark ? 1 << kOverlayBit : 0)));
             }
     return samples;
+}
+// Pixel data of `written` frames, declaring `frames`.
+void putFrames(DcmDataset& ds, const Phantom& p, int z, int written, long frames, bool marked)
+{
+    check(ds.putAndInsertUint16Array(DCM_PixelData, phantomFrames(p, z, written, marked).data(),
+                                     static_cast<unsigned long>(p.rows) * p.cols * written),
+          "pixel data");
+    check(ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str()), "frames");
 }
 }  // namespace
 
@@ -56,10 +66,7 @@ void writeOverlayInFrames(const std::string& path, const Phantom& p, int z, int 
 {
     auto file = phantomSlice(p, z);
     DcmDataset& ds = *file->getDataset();
-    check(ds.putAndInsertUint16Array(DCM_PixelData, phantomFrames(p, z, written).data(),
-                                     static_cast<unsigned long>(p.rows) * p.cols * written),
-          "pixel data");
-    check(ds.putAndInsertString(DCM_NumberOfFrames, std::to_string(frames).c_str()), "frames");
+    putFrames(ds, p, z, written, frames, true);
     putOverlayPlane(ds, kEmbeddedGroup, 16, kOverlayBit);
     save(*file, path);
     if (frames > written) growPixelData(path, static_cast<uint32_t>(uint64_t(p.rows) * p.cols * 2 * frames));
@@ -69,6 +76,7 @@ void writeOverlayData(const std::string& path, const Phantom& p, int z, uint32_t
 {
     auto file = phantomSlice(p, z);
     DcmDataset& ds = *file->getDataset();
+    putFrames(ds, p, z, 2, 2, false);
     putOverlayPlane(ds, kSeparateGroup, 1, 0);
     // Bit k of the plane in bit k % 16 of word k / 16.
     std::vector<Uint16> words(kOverlayDataBytes / 2);

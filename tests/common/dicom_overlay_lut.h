@@ -27,7 +27,8 @@ constexpr int kLutEntries = 4096;
 // (15) set on a pattern of its own in each; the file declares `frames` and
 // holds `written` of them, the rest a hole (zeros) when it declares more.
 void writeOverlayInFrames(const std::string& path, const Phantom& p, int z, int written, long frames);
-// Slice z with an overlay plane in group 6002 whose Overlay Data has `bytes`
+// Slices z and z + 1 as two frames (which DicomImage reads, not the direct
+// decoder) with an overlay plane in group 6002 whose Overlay Data has `bytes`
 // bytes (512 for its 64 x 64 bits); more are a hole in the file.
 void writeOverlayData(const std::string& path, const Phantom& p, int z, uint32_t bytes);
 // Slice z without its rescale, with a Modality LUT Sequence whose descriptor

@@ -480,7 +480,7 @@ std::vector<UnusualFile> unusualFiles()
         {"overlay in bit 15 of 3 frames",
          [p](const std::string& path) { writeOverlayInFrames(path, p, kUnusualSlice, 3, 3); }, true, false,
          phantomFrame(p)},
-        {"64 x 64 overlay with its Overlay Data",
+        {"64 x 64 overlay with its Overlay Data, 2 frames",
          [p](const std::string& path) { writeOverlayData(path, p, kUnusualSlice, kOverlayDataBytes); }, true, false,
          phantomFrame(p)},
         {"modality LUT of 4096 entries",
