@@ -16,7 +16,6 @@ public:
     // are found by walking on from the last one found; each is found once.
     DcmPixelItem* item(unsigned long at);
     unsigned long count() const { return count_; }
-    DcmPixelSequence& sequence() { return sequence_; }
 
 private:
     DcmPixelSequence& sequence_;

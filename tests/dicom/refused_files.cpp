@@ -114,16 +114,16 @@ RefusedFile streamUnder(const char* name, const char* kind, E_TransferSyntax syn
     throw std::runtime_error(std::string("no JPEG stream kind ") + kind);
 }
 
-// The RLE frame of the small slice cut in two fragments.
-RefusedFile rleFrameInTwoFragments(WithoutCheck without)
+// The RLE frame of the small slice whole in its fragment, and a second
+// fragment of two bytes after it.
+RefusedFile rleFrameAndASecondFragment(WithoutCheck without)
 {
-    return {"RLE: the frame in two fragments",
+    return {"RLE: a second fragment for the one frame",
             [](const std::string& path) {
                 auto file = phantomSlice(small(Codec::Rle), 1);
                 DcmDataset& ds = *file->getDataset();
                 const E_TransferSyntax xfer = encodeSlice(ds, Codec::Rle);
-                const std::string frame = evenLength(pixelSequenceOf(ds).fragments.at(0));
-                putFrames(ds, xfer, {cutStream(frame, {(frame.size() / 2) & ~size_t(1)})}, true);
+                putFrames(ds, xfer, {{evenLength(pixelSequenceOf(ds).fragments.at(0)), std::string(2, '\0')}}, true);
                 if (file->saveFile(path.c_str(), xfer).bad()) throw std::runtime_error("cannot save");
             },
             without};
@@ -196,7 +196,7 @@ std::vector<RefusedFile> refusedFiles()
         streamChange("RLE: second segment two bytes before the end", Codec::Rle, rleWordFromSize(2, -2),
                      W::NeedsTheCheck),
         // The format puts each RLE frame in one fragment.
-        rleFrameInTwoFragments(W::NeedsTheCheck),
+        rleFrameAndASecondFragment(W::NeedsTheCheck),
         // Declared sizes.
         headerChange("two samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 2), W::DcmtkRefuses),
         headerChange("20225 samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 20225),
