@@ -26,6 +26,7 @@ public:
     bool pastNextFF();  // past the next 0xFF
 
     size_t offset() const { return before_ + at_; }  // bytes read so far
+    size_t piece() const { return piece_; }          // the piece of the last byte read
 
 private:
     bool ready();  // a byte is there to read

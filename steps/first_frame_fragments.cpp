@@ -6,12 +6,6 @@
 #include "little_endian.h"
 
 namespace {
-DcmPixelItem* item(DcmPixelSequence& sequence, unsigned long at)
-{
-    DcmPixelItem* found = nullptr;
-    return sequence.getItem(found, at).good() ? found : nullptr;
-}
-
 // A fragment's first bytes mark the start of a frame.
 bool startsFrame(DcmPixelItem& fragment, bool jpegLs)
 {
@@ -23,15 +17,15 @@ bool startsFrame(DcmPixelItem& fragment, bool jpegLs)
 
 // The item after the first frame's last fragment, from the second entry of
 // the offset table (item 0); 0 when the table does not tell.
-unsigned long endFromOffsetTable(DcmPixelSequence& sequence, uint64_t frames, unsigned long items)
+unsigned long endFromOffsetTable(PixelItems& sequence, uint64_t frames, unsigned long items)
 {
-    DcmPixelItem* table = item(sequence, 0);
+    DcmPixelItem* table = sequence.item(0);
     Uint8* entries = nullptr;
     if (!table || table->getLength() != frames * 4 || table->getUint8Array(entries).bad() || !entries) return 0;
     const uint64_t next = littleEndian(entries + 4, 4);
     uint64_t offset = 0;  // of each fragment's item, counted from the first one
     for (unsigned long at = 1; at < items && offset < next; ++at) {
-        DcmPixelItem* fragment = item(sequence, at);
+        DcmPixelItem* fragment = sequence.item(at);
         if (!fragment) return 0;
         offset += uint64_t(fragment->getLength()) + 8;
         if (offset == next) return at + 1;
@@ -39,10 +33,10 @@ unsigned long endFromOffsetTable(DcmPixelSequence& sequence, uint64_t frames, un
     return 0;
 }
 
-unsigned long endFromFrameStart(DcmPixelSequence& sequence, unsigned long items, bool jpegLs)
+unsigned long endFromFrameStart(PixelItems& sequence, unsigned long items, bool jpegLs)
 {
     for (unsigned long at = 2; at < items; ++at) {
-        DcmPixelItem* fragment = item(sequence, at);
+        DcmPixelItem* fragment = sequence.item(at);
         if (!fragment) return 0;
         if (startsFrame(*fragment, jpegLs)) return at;
     }
@@ -50,9 +44,9 @@ unsigned long endFromFrameStart(DcmPixelSequence& sequence, unsigned long items,
 }
 }  // namespace
 
-bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegLs, FirstFrame& frame)
+bool firstFrameFragments(PixelItems& sequence, uint64_t frames, bool jpegLs, FirstFrame& frame)
 {
-    const unsigned long items = sequence.card();
+    const unsigned long items = sequence.count();
     if (items < 2 || frames < 1 || frames > items - 1) return false;
     unsigned long end = items;
     if (frames == items - 1)
@@ -72,9 +66,9 @@ bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegL
     return true;
 }
 
-bool fragmentBytes(DcmPixelSequence& sequence, unsigned long at, ByteSpan& bytes)
+bool fragmentBytes(PixelItems& sequence, unsigned long at, ByteSpan& bytes)
 {
-    DcmPixelItem* fragment = at < sequence.card() ? item(sequence, at) : nullptr;
+    DcmPixelItem* fragment = sequence.item(at);
     Uint8* data = nullptr;
     if (!fragment) return false;
     const Uint32 length = fragment->getLength();

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "byte_pieces.h"
-
-class DcmPixelSequence;
+#include "pixel_items.h"
 
 struct FirstFrame {
     std::vector<ByteSpan> fragments;  // their bytes, in order
@@ -22,9 +21,10 @@ struct FirstFrame {
 // has one entry per frame and that entry falls on a fragment's start, else
 // from the next fragment that begins with SOI and a marker (for JPEG-LS: a
 // frame header, COM or APPn); a JPEG frame with no such fragment after it has
-// all of them, as the JPEG decoder reads on until its frame ends.
-bool firstFrameFragments(DcmPixelSequence& sequence, uint64_t frames, bool jpegLs, FirstFrame& frame);
+// all of them, as the JPEG decoder reads on until its frame ends. The items
+// are walked once, forward.
+bool firstFrameFragments(PixelItems& items, uint64_t frames, bool jpegLs, FirstFrame& frame);
 
-// The bytes of item `at` of the sequence (1: the first fragment); false when
-// there is no such item or it cannot be read.
-bool fragmentBytes(DcmPixelSequence& sequence, unsigned long at, ByteSpan& bytes);
+// The bytes of item `at` (1: the first fragment); false when there is no such
+// item or it cannot be read.
+bool fragmentBytes(PixelItems& items, unsigned long at, ByteSpan& bytes);

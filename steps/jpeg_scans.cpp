@@ -76,6 +76,7 @@ JpegScans countJpegScans(const ByteSpan* pieces, size_t count, const JpegFrameHe
         }
         if (marker == kEoi) {
             scans.wellFormed = true;
+            scans.piecesRead = in.piece() + 1;
             return scans;
         }
         if (tableOrMisc(marker)) {

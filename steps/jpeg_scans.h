@@ -21,6 +21,7 @@ struct JpegScans {
     uint64_t scans = 0;
     uint64_t componentScans = 0;                     // components of all scans together
     uint64_t perComponent[kJpegComponentsKept] = {};  // scans that hold each frame component
+    size_t piecesRead = 0;                           // through the one that holds EOI, when well formed
 };
 
 // The frame's bytes are the pieces (the first scan header at `frame.scanAt`)

@@ -13,7 +13,7 @@
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
-#include "sound_pixel_data.h"
+#include "ready_for_decoders.h"
 
 namespace {
 constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
@@ -58,7 +58,7 @@ bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
     DcmFileFormat file;
     if (!loadSliceHeader(path, file)) return false;
-    return soundPixelData(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
+    return readyForDecoders(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
 }
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
@@ -77,6 +77,6 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& h
     auto slice = std::make_unique<DecodedSlice>();
     if (source && readSliceSource(path, *source, *slice)) return slice;
     // A refused file goes to no decoder.
-    if (!soundPixelData(header) || decodeLoadedSlice(header, *slice)) return slice;
+    if (!readyForDecoders(header) || decodeLoadedSlice(header, *slice)) return slice;
     return decodeCheckedWithDicomImage(header);
 }

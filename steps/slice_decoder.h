@@ -38,13 +38,14 @@ bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
 // when it does not handle the file.
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
 
-// The direct decoder on a loaded header, without the pixel-data check: only
-// that check makes sure the decoder writes every sample of the slice.
+// The direct decoder on a loaded header, without readyForDecoders: only the
+// pixel-data check makes sure the decoder writes every sample of the slice.
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice);
 
 // The same through DicomImage alone.
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
-// DicomImage on a loaded header whose pixel data soundPixelData has passed.
+// DicomImage on a loaded header that readyForDecoders has passed; its overlay
+// groups are removed first.
 std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header);
 
 // Moves the samples into a record's array without copying them.

@@ -9,7 +9,7 @@
 
 #include "dicom_codecs.h"
 #include "slice_decoder.h"
-#include "sound_pixel_data.h"
+#include "ready_for_decoders.h"
 
 namespace {
 template <class T> void shiftSamples(const void* from, uint16_t* to, size_t n)
@@ -33,6 +33,21 @@ bool shiftedSamples(const DiPixel& pixels, uint16_t* out, size_t n)
     }
     return false;
 }
+
+bool isOverlayGroup(Uint16 group) { return group >= 0x6000 && group <= 0x601E && group % 2 == 0; }
+
+// DicomImage reads every overlay plane it finds in the data set: an embedded
+// one by loading the whole pixel value (every frame), a separate one by
+// loading its Overlay Data whole, and its label and description. The samples
+// never include overlays, and nothing here shows them.
+void removeOverlays(DcmDataset& ds)
+{
+    for (DcmObject* obj = ds.nextInContainer(nullptr); obj;) {
+        DcmObject* next = ds.nextInContainer(obj);
+        if (isOverlayGroup(obj->getGTag())) delete ds.remove(obj);
+        obj = next;
+    }
+}
 }  // namespace
 
 void takeSamples(cArray& to, cArray& from)
@@ -47,7 +62,7 @@ void takeSamples(cArray& to, cArray& from)
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
     DcmFileFormat file;
-    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return std::make_unique<DecodedSlice>();
+    if (!loadSliceHeader(path, file) || !readyForDecoders(*file.getDataset())) return std::make_unique<DecodedSlice>();
     return decodeCheckedWithDicomImage(*file.getDataset());
 }
 
@@ -56,9 +71,11 @@ std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header)
     registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
-    // The first frame alone, read or decompressed on its own.
-    const auto image = std::make_unique<DicomImage>(&header, header.getOriginalXfer(),
-                                                    CIF_UsePartialAccessToPixelData, 0UL, 1UL);
+    removeOverlays(header);
+    // The first frame alone, read or decompressed on its own, and no overlay
+    // in its unused bits.
+    const auto image = std::make_unique<DicomImage>(
+        &header, header.getOriginalXfer(), CIF_UsePartialAccessToPixelData | CIF_NeverAccessEmbeddedOverlays, 0UL, 1UL);
     // Colour pixels (when the colour module is loaded) are planes, not samples.
     if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 

@@ -28,16 +28,22 @@ bool soundScans(const JpegScans& scans, const JpegFrameHeader& h)
 }
 }  // namespace
 
-bool soundJpegFrame(DcmPixelSequence& sequence, const FirstFrame& first, E_TransferSyntax syntax,
-                    const FrameShape& shape)
+bool soundJpegFrame(PixelItems& items, const FirstFrame& first, E_TransferSyntax syntax, const FrameShape& shape,
+                    unsigned long& decoderItems)
 {
     JpegFrameHeader h;
     if (!readJpegFrameHeader(first.fragments.data(), first.fragments.size(), h) || !headerMatches(h, syntax, shape))
         return false;
     // DCMTK's JPEG-LS decoder reads the frame's fragments and no more; its
     // JPEG decoder reads on into the next fragments until the frame ends.
-    if (pixelCodec(syntax) == PixelCodec::JpegLs) return true;
+    if (pixelCodec(syntax) == PixelCodec::JpegLs) {
+        decoderItems = first.nextItem - 1;
+        return true;
+    }
     unsigned long item = first.nextItem;
-    const auto more = [&](ByteSpan& next) { return fragmentBytes(sequence, item++, next); };
-    return soundScans(countJpegScans(first.fragments.data(), first.fragments.size(), h, more), h);
+    const auto more = [&](ByteSpan& next) { return fragmentBytes(items, item++, next); };
+    const JpegScans scans = countJpegScans(first.fragments.data(), first.fragments.size(), h, more);
+    // Piece k of the walk is item k + 1.
+    decoderItems = scans.piecesRead;
+    return soundScans(scans, h);
 }

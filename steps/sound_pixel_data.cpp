@@ -9,6 +9,7 @@
 #include "first_frame_fragments.h"
 #include "pixel_codec.h"
 #include "pixel_fragments.h"
+#include "pixel_items.h"
 #include "rle_frame_header.h"
 #include "sound_jpeg_frame.h"
 
@@ -88,26 +89,35 @@ bool unpacksWithinLimit(const FrameShape& f, uint64_t length)
 
 // The first frame of a compressed stream: its framing, and its size against
 // what its bytes can hold.
-bool soundFirstFrame(DcmPixelSequence& fragments, E_TransferSyntax syntax, const FrameShape& shape)
+bool soundFirstFrame(PixelItems& fragments, E_TransferSyntax syntax, const FrameShape& shape,
+                     unsigned long& decoderItems)
 {
     const PixelCodec codec = pixelCodec(syntax);
     if (codec == PixelCodec::None) return false;
     FirstFrame first;
     if (codec == PixelCodec::Rle) {
         // One fragment per frame, as the format has it.
-        if (fragments.card() != shape.frames + 1 || !firstFrameFragments(fragments, shape.frames, false, first))
+        if (fragments.count() != shape.frames + 1 || !firstFrameFragments(fragments, shape.frames, false, first))
             return false;
         const ByteSpan f = first.fragments.front();
         const int segments = static_cast<int>(shape.samples * shape.sampleBytes());
+        decoderItems = 1;
         return encodedCanHoldFrame(codec, shape, first.encoded) && soundRleFrameHeader(f.data, f.size, segments) &&
                rleSegmentsFillStripes(f.data, f.size, segments, shape.rows * shape.cols);
     }
     return firstFrameFragments(fragments, shape.frames, codec == PixelCodec::JpegLs, first) &&
-           encodedCanHoldFrame(codec, shape, first.encoded) && soundJpegFrame(fragments, first, syntax, shape);
+           encodedCanHoldFrame(codec, shape, first.encoded) &&
+           soundJpegFrame(fragments, first, syntax, shape, decoderItems);
 }
 }  // namespace
 
 bool soundPixelData(DcmDataset& ds)
+{
+    FirstFrameInput input;
+    return soundPixelData(ds, input);
+}
+
+bool soundPixelData(DcmDataset& ds, FirstFrameInput& input)
 {
     const ModuleElements elements = findModuleElements(ds);
     FrameShape shape;
@@ -119,7 +129,11 @@ bool soundPixelData(DcmDataset& ds)
     if (!DcmXfer(original.syntax).isEncapsulated()) {
         // The value holds every frame it declares (it may be longer: padding).
         const uint64_t length = pixels->getLengthField();
+        input = FirstFrameInput{};
         return encodedCanHoldFrame(PixelCodec::Uncompressed, shape, length) && unpacksWithinLimit(shape, length);
     }
-    return original.fragments && soundFirstFrame(*original.fragments, original.syntax, shape);
+    if (!original.fragments) return false;
+    PixelItems items(*original.fragments);
+    input = FirstFrameInput{original.fragments, 0, shape.frames};
+    return soundFirstFrame(items, original.syntax, shape, input.items);
 }

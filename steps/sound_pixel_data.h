@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class DcmDataset;
+class DcmPixelSequence;
 
 // Samples of the first frame at most (8192 x 8192 grey): a slice takes about
 // 21 bytes of the program's memory per sample, so 1.4 GB at this limit.
@@ -25,3 +26,14 @@ constexpr uint64_t kMaxFrameSamples = uint64_t(1) << 26;
 // decodes short; and for JPEG and JPEG-LS whose stream does not declare the
 // header's image or whose scans the decoder would misread (soundJpegFrame).
 bool soundPixelData(DcmDataset& ds);
+
+// What the decoders read of a compressed first frame: items 1 to `items` of
+// `fragments` (none for uncompressed data), in a value of `frames` frames.
+struct FirstFrameInput {
+    DcmPixelSequence* fragments = nullptr;
+    unsigned long items = 0;
+    uint64_t frames = 1;
+};
+
+// The same check, telling where the first frame lies when it passes.
+bool soundPixelData(DcmDataset& ds, FirstFrameInput& input);

@@ -1,6 +1,7 @@
 // Hostile DICOM files given to the real program: the read ends in order, the
-// program goes on without a volume or ends with status 0, and its memory stays
-// bounded, with all cores or one, with and without the strict checks.
+// program goes on without a volume (with one, for the files that are read) or
+// ends with status 0, and its memory stays bounded, with all cores or one,
+// with and without the strict checks.
 #include <filesystem>
 
 #include "dicom_hostile.h"
@@ -57,13 +58,14 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
         auto app = startWith(run, run.beside ? beside : alone, file);
         // The strict checks drop a series of one slice before it is read.
         const bool reached = hostile.indexed && (hostile.strict || !run.strict) && (run.beside || !run.strict);
-        if (!reached && run.beside && run.out) {
-            // The series loads without the file and is written.
+        // The series loads without the file, or with it when it is read.
+        const bool loads = reached ? hostile.reads : run.beside;
+        if (loads && run.out) {
             EXPECT_EQ(app->waitExit(kStartSeconds), std::optional<int>(0));
             EXPECT_TRUE(std::filesystem::exists(file));
         } else {
             ASSERT_TRUE(windowUp()) << app->err();
-            if (reached || !run.beside) {
+            if (!loads) {
                 bool empty = false;
                 grabUntil([](const Screenshot& s) { return s.count(300, 100, 600, 700, nonBlack) == 0; }, &empty);
                 EXPECT_TRUE(empty);
@@ -72,7 +74,8 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
             EXPECT_FALSE(std::filesystem::exists(file));
         }
         const std::string out = app->out();
-        EXPECT_EQ(out.find("image->getStatus() != EIS_Normal") != std::string::npos, reached) << out.substr(0, 2000);
+        EXPECT_EQ(out.find("image->getStatus() != EIS_Normal") != std::string::npos, reached && !hostile.reads)
+            << out.substr(0, 2000);
         EXPECT_EQ(out.find("ERRPR"), std::string::npos);
         EXPECT_LT(app->peakKb(), kPeakKb);
     }

@@ -1,7 +1,7 @@
 // Legal but unusual DICOM files given to the real program: "-in DIR -out FILE",
 // with the strict checks and without, writes the series file, whose first
-// slice holds DCMTK's own samples of the first file's frame 0, in bounded
-// memory.
+// slice holds DCMTK's own samples of the first file's frame 0 (of the same
+// frame in one fragment, for a frame in small fragments), in bounded memory.
 #include <filesystem>
 
 #include "array_samples.h"
@@ -42,7 +42,7 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
     std::filesystem::create_directories(dir);
     kind.write(dir + "/a.dcm");
     std::filesystem::create_hard_link(dir + "/a.dcm", dir + "/b.dcm");
-    const std::vector<uint16_t> reference = dicomfx::dcmtkFrame0(dir + "/a.dcm", true);
+    const std::vector<uint16_t> reference = dicomfx::referenceFrame0(kind, dir + "/a.dcm", true);
     ASSERT_FALSE(reference.empty());
     const dicomfx::ImageHeader header = dicomfx::imageHeaderOf(dir + "/a.dcm");
     const bool square = header.rows == header.cols;

@@ -8,6 +8,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "dicom_overlay_lut.h"
 #include "dicom_reframe.h"
 #include "jpeg_segments.h"
 #include "jpeg_stream_edits.h"
@@ -275,6 +276,20 @@ void writeZeroSlice16(const std::string& path, const Phantom& p, int z, int side
     growPixelData(path, static_cast<uint32_t>(uint64_t(side) * uint64_t(side) * 2));
 }
 
+void writeEmptyFragments(const std::string& path, const Phantom& p, int z, int count)
+{
+    auto file = phantomSlice(p, z);
+    const E_TransferSyntax xfer = encodeSlice(*file->getDataset(), Codec::JpegLossless);
+    const std::string stream = evenLength(pixelSequenceOf(*file->getDataset()).fragments.at(0));
+    const size_t half = (stream.size() / 2) & ~size_t(1);
+    Fragments fragments{stream.substr(0, half)};
+    fragments.insert(fragments.end(), size_t(count), std::string());
+    fragments.push_back(stream.substr(half));
+    putFrames(*file->getDataset(), xfer, {fragments}, true);
+    const OFCondition c = file->saveFile(path.c_str(), xfer);
+    if (c.bad()) throw std::runtime_error(std::string("cannot save: ") + c.text());
+}
+
 std::vector<HostileFile> hostileFiles()
 {
     const auto bigger = [](BiggerStream kind) {
@@ -329,6 +344,22 @@ std::vector<HostileFile> hostileFiles()
         {"blank 16384 x 16384 JPEG-LS",
          [](const std::string& path, const Phantom& p, int z) { writeBlankJpegLs8(path, p, z, kBeyondLimitSide); }, true,
          true, false},
+        // DicomImage loads the whole pixel value for an overlay in its unused
+        // bits, and Overlay Data and LUT Data whole.
+        {"overlay in bit 15 of 1.5 GiB of frames",
+         [](const std::string& path, const Phantom& p, int z) {
+             writeOverlayInFrames(path, p, z, 1, long(kHugeValueBytes / (uint64_t(p.rows) * uint64_t(p.cols) * 2)));
+         },
+         true, true, true, true},
+        {"Overlay Data of 1.5 GiB for 64 x 64",
+         [](const std::string& path, const Phantom& p, int z) { writeOverlayData(path, p, z, kHugeValueBytes); }, true,
+         true, true, true},
+        {"LUT Data of 1.5 GiB for 4096 entries",
+         [](const std::string& path, const Phantom& p, int z) { writeModalityLut(path, p, z, kHugeValueBytes); }, true,
+         true, true},
+        {"JPEG lossless, 120000 empty fragments",
+         [](const std::string& path, const Phantom& p, int z) { writeEmptyFragments(path, p, z, kEmptyFragments); },
+         true, true, false, true},
     };
 }
 

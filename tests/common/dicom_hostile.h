@@ -1,6 +1,7 @@
 // Hostile DICOM files, each made from a phantom slice written with DCMTK and
 // then changed in its bytes or header the way a broken or crafted file would
-// be. The decoders of DCMTK crash, hang or allocate gigabytes on them.
+// be. The decoders of DCMTK crash, hang or allocate gigabytes on them, or
+// DCMTK takes time in the square of their size.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,10 @@ void writeBlankJpegLs8(const std::string& path, const Phantom& p, int z, int sid
 constexpr int kBeyondLimitSide = 16384;
 // An uncompressed 16-bit slice of side x side, all zero (a hole in the file).
 void writeZeroSlice16(const std::string& path, const Phantom& p, int z, int side);
+// A JPEG lossless slice whose stream is cut in two fragments with `count`
+// empty ones between them.
+void writeEmptyFragments(const std::string& path, const Phantom& p, int z, int count);
+constexpr int kEmptyFragments = 120000;
 
 struct HostileFile {
     const char* name;
@@ -91,6 +96,8 @@ struct HostileFile {
     bool indexed;  // its header reads as a slice of the phantom's series
     bool strict;   // and passes the strict checks of "reject" too
     bool large;    // over 50 MB (most of it a hole in the file)
+    // Read within the bounds, frame 0 the phantom's slice; else refused.
+    bool reads = false;
 };
 std::vector<HostileFile> hostileFiles();
 

@@ -11,6 +11,8 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_hostile.h"
+#include "dicom_overlay_lut.h"
+#include "dicom_reference.h"
 #include "dicom_reframe.h"
 #include "file_bytes.h"
 #include "jpeg_segments.h"
@@ -152,14 +154,15 @@ std::function<std::vector<uint16_t>()> phantomFrame(const Phantom& p)
     return [p] { return expectedFrame(p, kUnusualSlice); };
 }
 
-void writeFramesInFragments(const std::string& path, Codec codec, bool offsetTable)
+// Each frame in fragments of `size` bytes, or of about a third of it (0).
+void writeFramesInFragments(const std::string& path, Codec codec, bool offsetTable, size_t size = 0)
 {
     const Phantom p = unusualPhantom();
     EncodedSlice first = encoded(p, kUnusualSlice, codec);
     std::vector<Fragments> frames;
     for (int z = kUnusualSlice; z < kUnusualSlice + 3; ++z) {
         const std::string stream = z == kUnusualSlice ? first.stream : encoded(p, z, codec).stream;
-        frames.push_back(fragmentsOfSize(stream, ((stream.size() + 2) / 3 + 1) & ~size_t(1)));
+        frames.push_back(fragmentsOfSize(stream, size ? size : ((stream.size() + 2) / 3 + 1) & ~size_t(1)));
     }
     saveFrames(first, path, frames, offsetTable);
 }
@@ -283,6 +286,16 @@ Phantom streamPhantom(const JpegStreamKind& kind)
 
 bool packedBit(int x, int y, int frame) { return (x + 2 * y + frame) % 3 == 0; }
 
+// The slice's stored samples through the modality LUT.
+std::vector<uint16_t> lutFrame(const Phantom& p)
+{
+    std::vector<uint16_t> out;
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x)
+            out.push_back(static_cast<uint16_t>(lutOf(storedValue(p, x, y, kUnusualSlice)) + 32768));
+    return out;
+}
+
 std::vector<uint16_t> expectedPackedFrame()
 {
     const Phantom p = unusualPhantom();
@@ -353,7 +366,39 @@ void writeJpegStream(const std::string& path, const JpegStreamKind& kind)
 
 std::vector<uint16_t> jpegStreamFrame(const JpegStreamKind& kind)
 {
-    return kind.codec == Codec::JpegLossless ? expectedFrame(streamPhantom(kind), kUnusualSlice) : std::vector<uint16_t>();
+    const bool lossless = kind.codec == Codec::JpegLossless || kind.codec == Codec::JpegLsLossless;
+    return lossless ? expectedFrame(streamPhantom(kind), kUnusualSlice) : std::vector<uint16_t>();
+}
+
+JpegStreamKind jpegLsStreamKind() { return {"JPEG-LS lossless", Codec::JpegLsLossless, 12, false}; }
+
+void writeSplitStream(const std::string& path, const JpegStreamKind& kind, size_t size, bool headerWhole)
+{
+    EncodedSlice s = encoded(streamPhantom(kind), kUnusualSlice, kind.codec);
+    Fragments fragments;
+    size_t cut = 0;
+    if (headerWhole) {
+        const std::vector<JpegSegment> segments = headerSegments(s.stream);
+        const JpegSegment* sos = findSegment(segments, kSos);
+        if (!sos) throw std::runtime_error("no scan header");
+        cut = (sos->end() + 1) & ~size_t(1);
+        fragments.push_back(s.stream.substr(0, cut));
+    }
+    for (std::string& f : fragmentsOfSize(s.stream.substr(cut), size)) fragments.push_back(std::move(f));
+    saveFrames(s, path, {fragments}, true);
+}
+
+void writeJpegFramesInSmallFragments(const std::string& path)
+{
+    writeFramesInFragments(path, Codec::JpegLossless, true, 2);
+}
+
+std::vector<uint16_t> referenceFrame0(const UnusualFile& u, const std::string& path, bool partialAccess)
+{
+    if (!u.oneFragment) return dcmtkFrame0(path, partialAccess);
+    TempDir dir;
+    u.oneFragment(dir / "one.dcm");
+    return dcmtkFrame0(dir / "one.dcm", partialAccess);
 }
 
 std::vector<UnusualFile> unusualFiles()
@@ -375,6 +420,15 @@ std::vector<UnusualFile> unusualFiles()
                       true, false, [kind] { return jpegStreamFrame(kind); }};
         return u;
     };
+    // A stream in small fragments, read as the same stream in one.
+    const auto split = [](const JpegStreamKind& kind, size_t size, bool headerWhole) {
+        UnusualFile u{std::string(kind.name) + (headerWhole ? ", scan in " : ", in ") + std::to_string(size) +
+                          "-byte fragments",
+                      [kind, size, headerWhole](const std::string& path) { writeSplitStream(path, kind, size, headerWhole); },
+                      true, false, [kind] { return jpegStreamFrame(kind); },
+                      [kind](const std::string& path) { writeJpegStream(path, kind); }};
+        return u;
+    };
     return {
         {"no SamplesPerPixel", writeNoSamplesPerPixel, true, false, phantomFrame(p)},
         {"JPEG lossless, first fragment ends inside DHT", writeJpegSplitInDht, true, false, phantomFrame(p)},
@@ -389,6 +443,11 @@ std::vector<UnusualFile> unusualFiles()
         {"40 blank 512 x 512 JPEG-LS frames", writeBlankJpegLsFrames, true, false,
          [] { return std::vector<uint16_t>(size_t(kMultiFrameSide) * kMultiFrameSide, sampleOf(unusualPhantom(), kBlankStored)); }},
         {"520 uncompressed 512 x 512 frames", writeLargeMultiFrame, true, true, phantomFrame(multiFramePhantom())},
+        {"overlay in bit 15 of 3000 512 x 512 frames",
+         [](const std::string& path) {
+             writeOverlayInFrames(path, multiFramePhantom(), kUnusualSlice, 1, kOverlayFrames);
+         },
+         true, true, phantomFrame(multiFramePhantom())},
         {"JPEG lossless with APP1, COM and DRI", bound(writeJpegWithExtraSegments, Codec::JpegLossless), true, false,
          phantomFrame(p)},
         {"JPEG baseline with APP1, COM and DRI", bound(writeJpegWithExtraSegments, Codec::JpegBaseline), true, false,
@@ -418,6 +477,23 @@ std::vector<UnusualFile> unusualFiles()
         stream(kinds[0], EXS_JPEGProcess14SV1),
         stream(kinds[2], EXS_JPEGProcess14SV1),
         stream(kinds[9], EXS_JPEGProcess14),
+        {"overlay in bit 15 of 3 frames",
+         [p](const std::string& path) { writeOverlayInFrames(path, p, kUnusualSlice, 3, 3); }, true, false,
+         phantomFrame(p)},
+        {"64 x 64 overlay with its Overlay Data, 2 frames",
+         [p](const std::string& path) { writeOverlayData(path, p, kUnusualSlice, kOverlayDataBytes); }, true, false,
+         phantomFrame(p)},
+        {"modality LUT of 4096 entries",
+         [p](const std::string& path) { writeModalityLut(path, p, kUnusualSlice, kLutEntries * 2); }, true, false,
+         [p] { return lutFrame(p); }},
+        split(kinds[8], 2, false),
+        split(kinds[8], 2, true),
+        split(kinds[0], 4, true),
+        split(kinds[2], 64, true),
+        split(kinds[5], 16, true),
+        split(jpegLsStreamKind(), 2, false),
+        {"JPEG lossless, 3 frames in 2-byte fragments, offset table", writeJpegFramesInSmallFragments, true, false,
+         phantomFrame(p), [kind = kinds[8]](const std::string& path) { writeJpegStream(path, kind); }},
     };
 }
 

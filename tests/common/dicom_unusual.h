@@ -40,6 +40,9 @@ constexpr int kBlankFrames = 40;
 void writeLargeMultiFrame(const std::string& path);
 constexpr int kLargeFrames = 520;
 constexpr int kMultiFrameSide = 512;
+// 3000 such frames (1.5 GiB, a hole past frame 0) with an overlay plane in
+// bit 15 and no Overlay Data.
+constexpr int kOverlayFrames = 3000;
 // JPEG lossless or baseline with APP1, COM and DRI (restart interval 0)
 // segments between SOI and the frame header.
 void writeJpegWithExtraSegments(const std::string& path, Codec codec);
@@ -82,6 +85,17 @@ void writeJpegStream(const std::string& path, const JpegStreamKind& kind);
 // Frame 0 of such a file as the program stores it: the phantom's for a
 // lossless stream, empty for a lossy one.
 std::vector<uint16_t> jpegStreamFrame(const JpegStreamKind& kind);
+// JPEG-LS lossless of the slice, a kind the JPEG stream writers take too.
+JpegStreamKind jpegLsStreamKind();
+
+// Such a stream under its own syntax, cut into fragments of `size` bytes
+// (even): from its first byte, or with its header (SOI through the first scan
+// header) whole in the first fragment and the scans cut after it. DCMTK's
+// JPEG decoders misread or refuse most such frames.
+void writeSplitStream(const std::string& path, const JpegStreamKind& kind, size_t size, bool headerWhole);
+// Three frames of JPEG lossless, each cut into fragments of 2 bytes from its
+// first byte, with a filled offset table.
+void writeJpegFramesInSmallFragments(const std::string& path);
 
 struct UnusualFile {
     std::string name;
@@ -90,8 +104,15 @@ struct UnusualFile {
     bool large;  // over 50 MB written
     // Frame 0 as the program stores it; empty for a lossy or colour file.
     std::function<std::vector<uint16_t>()> expected;
+    // For a file that spreads frame 0 over small fragments: the same frame in
+    // one fragment, whose decode is the one to match.
+    std::function<void(const std::string& path)> oneFragment = {};
 };
 std::vector<UnusualFile> unusualFiles();
+
+// DCMTK's frame 0 of the file (see dcmtkFrame0), or of the same frame in one
+// fragment where the file has one.
+std::vector<uint16_t> referenceFrame0(const UnusualFile& u, const std::string& path, bool partialAccess = false);
 
 // Writes each file of the table that is not large, as "unusual.dcm" alone in
 // a scratch directory, and hands it on while it exists.

@@ -14,6 +14,7 @@
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "mess_box.h"
+#include "ready_for_decoders.h"
 #include "slice_decoder.h"
 #include "sound_pixel_data.h"
 #include "step_factories.h"
@@ -123,11 +124,11 @@ struct BoxLog {
 
 namespace dicomtest {
 
-// Whether the pixel data check takes the file.
+// Whether the checks before the decoders take the file.
 inline bool checkTakes(const std::string& path)
 {
     DcmFileFormat header;
-    return loadSliceHeader(path, header) && soundPixelData(*header.getDataset());
+    return loadSliceHeader(path, header) && readyForDecoders(*header.getDataset());
 }
 
 }  // namespace dicomtest

@@ -2,6 +2,9 @@
 // one changes. What DCMTK does with them, with and without the pixel-data
 // check, is in the pixel-data check's own tests.
 #include <cstdint>
+#include <fstream>
+
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_hostile.h"
+#include "dicom_overlay_lut.h"
 #include "dicom_reference.h"
 #include "jpeg_segments.h"
 
@@ -18,6 +22,16 @@ using namespace dicomfx;
 
 namespace {
 Phantom small() { return withSize(Phantom(), 16, 16); }
+
+// "DICM" after the preamble (the file's first bytes only: some files are
+// gigabytes of holes).
+bool dicmMark(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[132] = {};
+    in.read(head, sizeof head);
+    return std::string(head + 128, 4) == "DICM";
+}
 
 struct HeaderFacts {
     bool indexed = false;
@@ -40,7 +54,7 @@ HeaderFacts headerFacts(const std::string& path, const Phantom& p)
     ds->findAndGetUint16(DCM_Rows, rows);
     ds->findAndGetUint16(DCM_Columns, cols);
     ds->findAndGetOFStringArray(DCM_ImageOrientationPatient, orientation);
-    facts.strict = facts.indexed && readFile(path).compare(128, 4, "DICM") == 0 && orientation == "1\\0\\0\\0\\1\\0" &&
+    facts.strict = facts.indexed && dicmMark(path) && orientation == "1\\0\\0\\0\\1\\0" &&
                    rows == cols;
     return facts;
 }
@@ -75,5 +89,41 @@ TEST(HostileFixtures, EndlessScanHasTheJpegLsFrameMarkerAndTemAtTheScan)
         ASSERT_TRUE(sof55 && sos);
         EXPECT_EQ(sof55->size, 2u + 11u);  // a one-component frame header
         EXPECT_EQ(stream.substr(sos->end(), 2), "\xFF\x01");
+    }
+}
+
+// The overlay and LUT files declare 1.5 GiB where their values lie, as holes.
+TEST(HostileFixtures, HugeValuesAreDeclaredAndTakeNoSpace)
+{
+    const Phantom p = small();
+    struct Case {
+        const char* name;
+        DcmTagKey tag;
+        bool inLutItem;
+    };
+    const Case cases[] = {
+        {"overlay in bit 15 of 1.5 GiB of frames", DCM_PixelData, false},
+        {"Overlay Data of 1.5 GiB for 64 x 64", DcmTagKey(0x6002, 0x3000), false},
+        {"LUT Data of 1.5 GiB for 4096 entries", DCM_LUTData, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const HostileFile& h : hostileFiles())
+            if (std::string(h.name) == c.name) h.write(dir / "f.dcm", p, 0);
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile((dir / "f.dcm").c_str()).good());
+        DcmItem* item = file.getDataset();
+        if (c.inLutItem) {
+            ASSERT_TRUE(item->findAndGetSequenceItem(DCM_ModalityLUTSequence, item, 0).good());
+        }
+        DcmElement* e = nullptr;
+        ASSERT_TRUE(item->findAndGetElement(c.tag, e).good());
+        EXPECT_GE(e->getLengthField(), kHugeValueBytes - uint32_t(p.rows * p.cols * 2));
+        EXPECT_LE(e->getLengthField(), kHugeValueBytes);
+        EXPECT_GT(fileSize(dir / "f.dcm"), long(kHugeValueBytes));
+        struct stat st;
+        ASSERT_EQ(stat((dir / "f.dcm").c_str(), &st), 0);
+        EXPECT_LT(long(st.st_blocks) * 512, 16L << 20);
     }
 }

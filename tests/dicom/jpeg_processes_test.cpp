@@ -146,3 +146,57 @@ TEST(JpegProcesses, TheFrameHeaderMustDeclareTheHeadersImageInAFormTheDecoderRea
         EXPECT_EQ(takenAfter(c.codec, c.eightBits, c.stream, c.header), c.taken);
     }
 }
+
+namespace {
+std::vector<JpegStreamKind> kindsWithJpegLs()
+{
+    std::vector<JpegStreamKind> kinds = jpegStreamKinds();
+    kinds.push_back(jpegLsStreamKind());
+    return kinds;
+}
+
+// DCMTK's decoders on the loaded file as they are, its fragments not joined.
+std::vector<uint16_t> unjoinedSamples(const std::string& path)
+{
+    DcmFileFormat file;
+    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return {};
+    return samplesOf(decodeCheckedWithDicomImage(*file.getDataset())->data);
+}
+}  // namespace
+
+// Every stream, and JPEG-LS, cut into fragments of 2, 4, 16 and 64 bytes from
+// its first byte, or with its header whole and its scans cut: every route
+// reads it with the samples of the same stream in one fragment. DCMTK's JPEG
+// decoders given the fragments as they are refuse or misread some cuts of
+// every process, and read some with wrong samples as a success; its JPEG-LS
+// decoder joins a frame's fragments itself.
+TEST(JpegProcesses, AFrameInSmallFragmentsReadsAsTheSameFrameInOne)
+{
+    TempDir dir;
+    int misread = 0;
+    for (const JpegStreamKind& kind : kindsWithJpegLs()) {
+        writeJpegStream(dir / "one.dcm", kind);
+        const std::vector<uint16_t> samples = dcmtkFrame0(dir / "one.dcm", true);
+        ASSERT_FALSE(samples.empty()) << kind.name;
+        int notAsInOne = 0;
+        for (const size_t size : {2, 4, 16, 64}) {
+            for (const bool headerWhole : {false, true}) {
+                SCOPED_TRACE(std::string(kind.name) + (headerWhole ? ", scan" : ", stream") + " in " +
+                             std::to_string(size) + "-byte fragments");
+                const std::string path = dir / "split.dcm";
+                writeSplitStream(path, kind, size, headerWhole);
+                EXPECT_TRUE(samplesOf(decodeSlice(path)->data) == samples);
+                EXPECT_TRUE(samplesOf(decodeSliceWithDicomImage(path)->data) == samples);
+                DecodedSlice direct;
+                if (decodeSliceDirect(path, direct)) {
+                    EXPECT_TRUE(samplesOf(direct.data) == samples);
+                }
+                const std::vector<uint16_t> unjoined = unjoinedSamples(path);
+                notAsInOne += unjoined != samples;
+                misread += !unjoined.empty() && unjoined != samples;
+            }
+        }
+        EXPECT_EQ(notAsInOne > 0, kind.codec != Codec::JpegLsLossless) << kind.name;
+    }
+    EXPECT_GT(misread, 0);
+}

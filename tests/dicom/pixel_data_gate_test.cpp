@@ -19,7 +19,7 @@
 #include "forked_run.h"
 #include "refused_files.h"
 #include "slice_decoder.h"
-#include "sound_pixel_data.h"
+#include "ready_for_decoders.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -114,7 +114,7 @@ TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
 
 // Each passes the check. Grey files: the reader, the direct route (where it
 // takes the file) and the DicomImage route give DCMTK's own samples of frame
-// 0. Colour files (which DCMTK decodes too) the reader leaves: it reads grey
+// 0 (of the same frame in one fragment, for a frame in small fragments). Colour files (which DCMTK decodes too) the reader leaves: it reads grey
 // images only.
 TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
 {
@@ -122,12 +122,12 @@ TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
         SCOPED_TRACE(u.name);
         DcmFileFormat header;
         ASSERT_TRUE(loadSliceHeader(path, header));
-        EXPECT_TRUE(soundPixelData(*header.getDataset()));
+        EXPECT_TRUE(readyForDecoders(*header.getDataset()));
         if (!u.grey) {
             EXPECT_FALSE(decodeSlice(path)->ok);
             return;
         }
-        const std::vector<uint16_t> reference = dcmtkFrame0(path);
+        const std::vector<uint16_t> reference = referenceFrame0(u, path);
         ASSERT_FALSE(reference.empty());
         EXPECT_TRUE(readerSamples(std::filesystem::path(path).parent_path()) == reference);
         EXPECT_TRUE(samplesOf(decodeSliceWithDicomImage(path)->data) == reference);
@@ -138,7 +138,8 @@ TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
     });
 }
 
-// 520 frames of 512 x 512 (272 MB): the first is read, and only it.
+// 520 frames of 512 x 512 (272 MB), and 3000 with an overlay in their unused
+// bits (1.5 GiB): the first is read, and only it.
 TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
 {
     for (const UnusualFile& u : unusualFiles()) {
@@ -158,7 +159,7 @@ TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.report.substr(run.report.find(' ') + 1), "frame 0");
         const long startKb = std::atol(run.report.c_str());
-        // One frame is half a megabyte; all of them would be 272 MB.
+        // One frame is half a megabyte; all of them would be 272 MB or more.
         EXPECT_LT(run.peakKb - startKb, 128L * 1024);
     }
 }

@@ -1,6 +1,6 @@
 // One invariant beside the per-file facts: every file the check takes, of the
-// refused and the legal tables, every JPEG stream under every JPEG syntax and
-// the fuzz target's phantom seeds, decodes in a child of its own within
+// refused and the legal tables, the hostile files that are read, every JPEG
+// stream under every JPEG syntax and the fuzz target's phantom seeds, decodes in a child of its own within
 // 600 MB and ten seconds, and a second decode, with the memory the allocator
 // hands out and takes back filled with another byte, gives the same samples:
 // no sample that reaches the volume is one the decoder did not write.
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "array_samples.h"
+#include "dicom_hostile.h"
 #include "dicom_seed_series.h"
 #include "dicom_test_util.h"
 #include "dicom_unusual.h"
@@ -42,6 +43,11 @@ std::vector<Candidate> candidates()
     for (const RefusedFile& f : refusedFiles()) all.push_back({"refused: " + f.name, f.write});
     for (const UnusualFile& u : unusualFiles())
         if (!u.large) all.push_back({"legal: " + u.name, u.write});
+    for (const HostileFile& h : hostileFiles())
+        if (h.reads)
+            all.push_back({std::string("read: ") + h.name, [h](const std::string& path) {
+                               h.write(path, unusualPhantom(), kUnusualSlice);
+                           }});
     for (const JpegStreamKind& kind : jpegStreamKinds())
         for (E_TransferSyntax syntax : jpegSyntaxes())
             all.push_back({std::string(kind.name) + " under " + DcmXfer(syntax).getXferName(),

@@ -1,6 +1,6 @@
 // The pieces of the pixel data check: the marker walk over a JPEG stream held
 // in several pieces, each codec's bound at its best case, and the fragments of
-// the first frame found as the decoders find them.
+// the first frame found as the decoders find them, in one walk, and joined.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
 
 #include "dicom_reframe.h"
 #include "file_bytes.h"
 #include "first_frame_fragments.h"
+#include "first_frame_join.h"
 #include "jpeg_frame_header.h"
 #include "jpeg_segments.h"
 #include "pixel_codec.h"
@@ -135,7 +137,8 @@ std::string table(std::initializer_list<uint32_t> entries)
 int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const Fragments& fragments)
 {
     FirstFrame first;
-    if (!firstFrameFragments(seq, frames, jpegLs, first)) return -1;
+    PixelItems items(seq);
+    if (!firstFrameFragments(items, frames, jpegLs, first)) return -1;
     uint64_t encoded = 0;
     for (size_t k = 0; k < first.fragments.size(); ++k) {
         EXPECT_EQ(bytesOf(first.fragments[k]), fragments[k]);
@@ -229,4 +232,72 @@ TEST(RleSegments, EachSegmentMustDecodeToAWholeStripe)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fills(c.segments, c.stripe), c.fills);
     }
+}
+
+namespace {
+std::vector<std::string> itemsOf(DcmPixelSequence& seq)
+{
+    std::vector<std::string> out;
+    PixelItems items(seq);
+    for (unsigned long k = 0; k < items.count(); ++k) {
+        ByteSpan span;
+        EXPECT_TRUE(k == 0 || fragmentBytes(items, k, span));
+        if (k == 0) {
+            Uint8* table = nullptr;
+            DcmPixelItem* item = items.item(0);
+            if (item && item->getLength() > 0) item->getUint8Array(table);
+            span = ByteSpan{table, item ? item->getLength() : 0};
+        }
+        out.push_back(bytesOf(span));
+    }
+    return out;
+}
+}  // namespace
+
+// The items a decoder reads for frame 0 become one; every later frame starts
+// where its offset table entry, moved back by the item headers removed, says.
+TEST(FirstFrameJoin, TheDecodersItemsBecomeOneAndLaterOffsetsMove)
+{
+    const Fragments fragments{"aaaa", "bb", "cccccc", "dddd", "eeee"};
+    struct Case {
+        const char* name;
+        std::string table;
+        uint64_t frames;
+        unsigned long joined;
+        std::vector<std::string> after;  // item 0, then the fragments
+    };
+    // Frame 1 begins at "dddd" (36 bytes of items in), frame 2 at "eeee" (48).
+    const std::string offsets = table({0, 36, 48});
+    const Case cases[] = {
+        {"three items joined", offsets, 3, 3, {table({0, 20, 32}), "aaaabbcccccc", "dddd", "eeee"}},
+        {"one item: nothing to do", offsets, 3, 1, {offsets, "aaaa", "bb", "cccccc", "dddd", "eeee"}},
+        {"every item of one frame", "", 1, 5, {"", "aaaabbccccccddddeeee"}},
+        {"a table of the wrong size is left", table({0, 36}), 3, 2,
+         {table({0, 36}), "aaaabb", "cccccc", "dddd", "eeee"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence(c.table, fragments));
+        ASSERT_TRUE(joinFirstFrame(FirstFrameInput{seq.get(), c.joined, c.frames}));
+        EXPECT_EQ(itemsOf(*seq), c.after);
+    }
+    // Uncompressed data: nothing to join.
+    EXPECT_TRUE(joinFirstFrame(FirstFrameInput{}));
+}
+
+// A walk over many items finds each one, in order, and nothing past the last.
+TEST(FirstFrameJoin, ItemsAreFoundInOneWalk)
+{
+    Fragments many;
+    for (int k = 0; k < 1000; ++k) many.push_back(std::string(2, char('a' + k % 26)));
+    const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence("", many));
+    PixelItems items(*seq);
+    ASSERT_EQ(items.count(), 1001u);
+    for (unsigned long k = 1; k <= 1000; ++k) {
+        ByteSpan span;
+        ASSERT_TRUE(fragmentBytes(items, k, span));
+        EXPECT_EQ(bytesOf(span), many[k - 1]);
+    }
+    EXPECT_EQ(items.item(1001), nullptr);
+    EXPECT_EQ(items.item(3), items.item(3));
 }

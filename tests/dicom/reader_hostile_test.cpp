@@ -1,6 +1,6 @@
 // Hostile files read as the program reads a directory: the read ends in order
-// within a time limit, sends nothing of memory it did not read, and stays
-// within a memory bound.
+// within a time limit (the files that are read, with the phantom's samples),
+// sends nothing of memory it did not read, and stays within a memory bound.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -63,19 +63,21 @@ TEST(DicomReaderHostile, ReadEndsInOrderWithinBounds)
             h.write(alone / "hostile.dcm", p, 0);
             ForkedRun r = runForked([&] { return readSummary(alone.path(), p, log); }, kReadSeconds);
             EXPECT_TRUE(r.ended);
-            EXPECT_EQ(r.report, h.indexed ? "error=[data] not found events= samples=phantom undecodable"
-                                          : "error=[seriesArray] not found events= samples=phantom");
+            EXPECT_EQ(r.report, h.reads     ? "error= events=HDE samples=phantom"
+                                : h.indexed ? "error=[data] not found events= samples=phantom undecodable"
+                                            : "error=[seriesArray] not found events= samples=phantom");
             EXPECT_LT(r.peakKb, kPeakKb);
 
             // As the third slice of a series: the two before it are sent as
-            // they are; a file that is not indexed leaves the series whole.
+            // they are; a file that is read or not indexed leaves the series
+            // whole.
             TempDir beside;
             writePhantomSeries(beside.path(), p);
             h.write(h.indexed ? beside / sliceFileName(p, 2) : beside / "zz_hostile.dcm", p, 2);
             r = runForked([&] { return readSummary(beside.path(), p, log); }, kReadSeconds);
             EXPECT_TRUE(r.ended);
-            EXPECT_EQ(r.report, h.indexed ? "error=[data] not found events=HDD samples=phantom undecodable"
-                                          : "error= events=HDDDDDE samples=phantom");
+            EXPECT_EQ(r.report, h.indexed && !h.reads ? "error=[data] not found events=HDD samples=phantom undecodable"
+                                                      : "error= events=HDDDDDE samples=phantom");
             EXPECT_LT(r.peakKb, kPeakKb);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "dataset_changes.h"
 #include "dicom_hostile.h"
+#include "dicom_reframe.h"
 #include "dicom_unusual.h"
 #include "file_bytes.h"
 
@@ -139,6 +140,21 @@ RefusedFile streamUnder(const char* name, const char* kind, E_TransferSyntax syn
     throw std::runtime_error(std::string("no JPEG stream kind ") + kind);
 }
 
+// The RLE frame of the small slice whole in its fragment, and a second
+// fragment of two bytes after it.
+RefusedFile rleFrameAndASecondFragment(WithoutCheck without)
+{
+    return {"RLE: a second fragment for the one frame",
+            [](const std::string& path) {
+                auto file = phantomSlice(small(Codec::Rle), 1);
+                DcmDataset& ds = *file->getDataset();
+                const E_TransferSyntax xfer = encodeSlice(ds, Codec::Rle);
+                putFrames(ds, xfer, {{evenLength(pixelSequenceOf(ds).fragments.at(0)), std::string(2, '\0')}}, true);
+                if (file->saveFile(path.c_str(), xfer).bad()) throw std::runtime_error("cannot save");
+            },
+            without};
+}
+
 Mutation size(Uint16 rows, Uint16 cols)
 {
     return [rows, cols](DcmDataset& ds) {
@@ -209,6 +225,8 @@ std::vector<RefusedFile> refusedFiles()
                      W::NeedsTheCheck),
         streamChange("RLE: second segment two bytes before the end", Codec::Rle, rleWordFromSize(2, -2),
                      W::NeedsTheCheck),
+        // The format puts each RLE frame in one fragment.
+        rleFrameAndASecondFragment(W::NeedsTheCheck),
         // Declared sizes.
         headerChange("two samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 2), W::DcmtkRefuses),
         headerChange("20225 samples per pixel", Codec::JpegLossless, setUint16(DCM_SamplesPerPixel, 20225),
@@ -233,6 +251,9 @@ std::vector<RefusedFile> refusedFiles()
         // in the header pass) that the program would hold as 5.6 GB.
         hostile("blank 16384 x 16384 JPEG-LS", W::NeedsTheCheck),
         hostile("uncompressed 16384 x 16384 (512 MiB)", W::NeedsTheCheck),
+        // DicomImage loads LUT Data whole before it compares it with the
+        // descriptor.
+        hostile("LUT Data of 1.5 GiB for 4096 entries", W::NeedsTheCheck),
     };
 }
 
