@@ -96,9 +96,13 @@ void DicomReader1::groupSeries(varRef& index)
 
     // Headers are read ahead on the workers (in order here when logging, so
     // the log lines keep the order of the files) and grouped here in order.
+    // A record made on a worker is touched here only once its job is done; one
+    // made here before the workers start stays here.
     struct Header {
         varRef record;
+        varRef sendCopy;  // of a record whose slice was decoded with it
         bool accepted = false;
+        bool decodeDue = false;  // for a record made here: its slice is decoded on a worker
         std::optional<int> announce;
         HeaderExtras extras;
     };
@@ -113,6 +117,11 @@ void DicomReader1::groupSeries(varRef& index)
         h.extras.decodeSeries = decodeSeries;
         h.extras.decodeBudget = &decodeBudget;
         h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce, &h.extras);
+        // The copy its data event needs is made by the thread that made the record.
+        if (h.extras.decoded) {
+            h.sendCopy.create(tNameSpace);
+            h.sendCopy.copyFrom(record);
+        }
         h.record = record;
     };
     // When the first series is the one to send, the first accepted file names
@@ -122,8 +131,10 @@ void DicomReader1::groupSeries(varRef& index)
     if (decodeFirstSeries_ && !log)
         while (readHere < count && !firstSeries) {
             readOne(readHere, std::nullopt);
-            const Header& h = headers[static_cast<size_t>(readHere++)];
-            if (h.accepted) firstSeries = h.record["SeriesNumber"].rInt();
+            Header& h = headers[static_cast<size_t>(readHere++)];
+            if (!h.accepted) continue;
+            firstSeries = h.record["SeriesNumber"].rInt();
+            h.decodeDue = takeDecodeTurn(h.record, *firstSeries, decodeBudget);
         }
     OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
         if (i >= readHere) {
@@ -131,9 +142,8 @@ void DicomReader1::groupSeries(varRef& index)
             return;
         }
         Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
-        const std::string& path = fullpaths[static_cast<size_t>(i)];
-        if (h.accepted && firstSeries && takeDecodeTurn(h.record, *firstSeries, decodeBudget))
-            h.extras.decoded = decodeSlice(path, h.extras.source ? &*h.extras.source : nullptr);
+        if (h.decodeDue)
+            h.extras.decoded = decodeSlice(fullpaths[static_cast<size_t>(i)], h.extras.source ? &*h.extras.source : nullptr);
     });
 
     std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"
@@ -147,7 +157,7 @@ void DicomReader1::groupSeries(varRef& index)
         const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
         if (log) TRACE(fullpath);
         if (h.extras.source) sources_[fullpath] = *h.extras.source;
-        if (h.extras.decoded) decodedEarly_[fullpath] = std::move(h.extras.decoded);
+        if (h.extras.decoded) decodedEarly_[fullpath] = {std::move(h.extras.decoded), h.sendCopy};
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());
         cNameSpaceArray& series = index["seriesArray"].rNsa();
