@@ -40,7 +40,7 @@ namespace {
 class PixelPassNotes {
 public:
     PixelPassNotes(std::unordered_map<std::string, SliceSource>& sources,
-                   std::unordered_map<std::string, EarlySlice>& decoded, bool& decodeFirst)
+                   std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst)
         : sources_(sources), decoded_(decoded), decodeFirst_(decodeFirst)
     {
         clear();
@@ -57,7 +57,7 @@ private:
         decodeFirst_ = false;
     }
     std::unordered_map<std::string, SliceSource>& sources_;
-    std::unordered_map<std::string, EarlySlice>& decoded_;
+    std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded_;
     bool& decodeFirst_;
 };
 }  // namespace
@@ -193,39 +193,45 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
     // and taken here in order.
     const std::vector<std::string> paths = slicePaths(images);
     std::vector<std::unique_ptr<DecodedSlice>> decoded(static_cast<size_t>(m));
-    std::vector<varRef> copies(static_cast<size_t>(m));  // of the records, made with their headers
     std::vector<const SliceSource*> sources(static_cast<size_t>(m), nullptr);
     for (int i = 0; i < m; ++i) {
         const auto at = static_cast<size_t>(i);
         const auto early = decodedEarly_.find(paths[at]);
-        if (early != decodedEarly_.end() && early->second.decoded) {
-            decoded[at] = std::move(early->second.decoded);
-            copies[at] = early->second.record;
+        if (early != decodedEarly_.end() && early->second) {
+            decoded[at] = std::move(early->second);
             continue;
         }
         const auto source = sources_.find(paths[at]);
         if (source != sources_.end()) sources[at] = &source->second;
     }
 
-    // The value tree is for one thread (its handles count their sharers in
-    // plain integers), so no handle of the index reaches a worker: the workers
-    // get plain data, the paths, where the samples lie and a slot each for the
-    // decoded slice. The records are copied (unless the header pass did) and
-    // the slice step read here.
+    // The workers also make the copies of the index records, ahead of the
+    // slice being sent; a copy that fails there is made again here and throws.
+    // The value tree is for one thread (its counts are plain integers): while
+    // the workers run, the index is only read, each record by the worker of
+    // its job (a copy into a fresh namespace shares and counts nothing), and
+    // this thread reads what it needs of it before they start, and a record
+    // again only once its job is done.
+    const float step = m > 0 ? sliceStep(images[0], images[m - 1], m) : 1.0f;
+    std::vector<varRef> copies(static_cast<size_t>(m));
     const int workers = m > 1 ? fileWorkerThreads() : 0;
-    OrderedWorkers decoding(m, workers, aheadLimit(images, decodeAheadBytes), [&](int i) {
+    OrderedWorkers preparing(m, workers, aheadLimit(images, decodeAheadBytes), [&](int i) {
         const auto at = static_cast<size_t>(i);
+        varRef copy;
+        copy.create(tNameSpace);
+        copy.rNs().copyFrom(images[i].rNs());
+        copies[at] = copy;
         if (decoded[at]) return;  // decoded with its header
         decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], sources[at]);
     });
     for (int i = 0; i < m; ++i) {
+        preparing.wait(i);
         varRef image = copies[static_cast<size_t>(i)];
         copies[static_cast<size_t>(i)] = varRef();
         if (!image.isSet()) {
             image.create(tNameSpace);
             image.rNs().copyFrom(images[i].rNs());
         }
-        decoding.wait(i);
         if (i % 8 == 0) MessProgress(static_cast<float>(i) / static_cast<float>(m));
 
         // A slice that cannot be decoded ends the read; the successor never
@@ -236,7 +242,6 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
             image.dump("image0::");
             setKey(head, "dataX", image["imageW"].rInt());
             setKey(head, "dataY", image["imageH"].rInt());
-            const float step = sliceStep(image, images[m - 1], m);
             traceSlice(step, image);
 
             varRef bp;

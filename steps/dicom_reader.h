@@ -27,13 +27,6 @@ bool takeFromBudget(std::atomic<int64_t>& budget, int64_t bytes);
 // are then taken from it).
 bool takeDecodeTurn(const varRef& record, int series, std::atomic<int64_t>& budget);
 
-// A slice decoded as its header was read, and the copy of its record for its
-// data event, made there too (unset when none was made).
-struct EarlySlice {
-    std::unique_ptr<DecodedSlice> decoded;
-    varRef record;
-};
-
 class DicomReader1 : public cChain {
 public:
     DicomReader1();
@@ -70,7 +63,7 @@ private:
     // where samples can be read directly, and the slices of the first series
     // when that is the one asked for, decoded as their headers were read.
     std::unordered_map<std::string, SliceSource> sources_;
-    std::unordered_map<std::string, EarlySlice> decodedEarly_;
+    std::unordered_map<std::string, std::unique_ptr<DecodedSlice>> decodedEarly_;
     bool decodeFirstSeries_ = false;
 };
 

@@ -100,7 +100,6 @@ void DicomReader1::groupSeries(varRef& index)
     // made here before the workers start stays here.
     struct Header {
         varRef record;
-        varRef sendCopy;  // of a record whose slice was decoded with it
         bool accepted = false;
         bool decodeDue = false;  // for a record made here: its slice is decoded on a worker
         std::optional<int> announce;
@@ -117,11 +116,6 @@ void DicomReader1::groupSeries(varRef& index)
         h.extras.decodeSeries = decodeSeries;
         h.extras.decodeBudget = &decodeBudget;
         h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce, &h.extras);
-        // The copy its data event needs is made by the thread that made the record.
-        if (h.extras.decoded) {
-            h.sendCopy.create(tNameSpace);
-            h.sendCopy.copyFrom(record);
-        }
         h.record = record;
     };
     // When the first series is the one to send, the first accepted file names
@@ -157,7 +151,7 @@ void DicomReader1::groupSeries(varRef& index)
         const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
         if (log) TRACE(fullpath);
         if (h.extras.source) sources_[fullpath] = *h.extras.source;
-        if (h.extras.decoded) decodedEarly_[fullpath] = {std::move(h.extras.decoded), h.sendCopy};
+        if (h.extras.decoded) decodedEarly_[fullpath] = std::move(h.extras.decoded);
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());
         cNameSpaceArray& series = index["seriesArray"].rNsa();
