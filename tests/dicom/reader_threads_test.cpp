@@ -1,7 +1,8 @@
 // The reader's workers beside the thread that sends: a short series listed
-// after a long one in its directory, so that its last slices are decoded while
-// the head of the first goes out. Run under ThreadSanitizer too, where a value
-// tree handle touched on a worker and on the sending thread is reported.
+// after a long one in its directory, so that its last records are copied and
+// its last slices decoded while its head goes out. Run under ThreadSanitizer
+// too, where a value tree handle touched on a worker and on the sending thread
+// at once is reported.
 #include <sched.h>
 
 #include <gtest/gtest.h>
