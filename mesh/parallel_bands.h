@@ -9,7 +9,8 @@ int meshThreadCount(int requested);
 
 // Calls job(band) once for every band in 0 .. bands - 1 on at most `threads`
 // threads (the caller included) and returns when all calls have returned.
-// The exception of the lowest failing band is rethrown here.
+// The exception of the lowest failing band is rethrown here. Jobs get plain
+// arrays, no value-tree handle (its counts are plain integers).
 void runBands(int threads, int bands, const std::function<void(int)>& job);
 
 // How many bands to cut `items` into: one for a single thread, else a few per

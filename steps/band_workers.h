@@ -21,7 +21,8 @@ public:
 
     // Calls job(band) once for every band in 0 .. bands - 1, in any order and on
     // any thread, and returns when all calls have returned. The first exception
-    // a job throws is rethrown here.
+    // a job throws is rethrown here. Jobs get plain arrays, no value-tree
+    // handle (its counts are plain integers).
     void run(int bands, const std::function<void(int)>& job);
 
     int threadCount() const { return threads_.count() + 1; }

@@ -207,6 +207,12 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
 
     // The workers also make the copies of the index records, ahead of the
     // slice being sent; a copy that fails there is made again here and throws.
+    // The value tree is for one thread (its counts are plain integers): while
+    // the workers run, the index is only read, each record by the worker of
+    // its job (a copy into a fresh namespace shares and counts nothing), and
+    // this thread reads what it needs of it before they start, and a record
+    // again only once its job is done.
+    const float step = m > 0 ? sliceStep(images[0], images[m - 1], m) : 1.0f;
     std::vector<varRef> copies(static_cast<size_t>(m));
     const int workers = m > 1 ? fileWorkerThreads() : 0;
     OrderedWorkers preparing(m, workers, aheadLimit(images, decodeAheadBytes), [&](int i) {
@@ -236,7 +242,6 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
             image.dump("image0::");
             setKey(head, "dataX", image["imageW"].rInt());
             setKey(head, "dataY", image["imageH"].rInt());
-            const float step = sliceStep(image, images[m - 1], m);
             traceSlice(step, image);
 
             varRef bp;

@@ -96,9 +96,12 @@ void DicomReader1::groupSeries(varRef& index)
 
     // Headers are read ahead on the workers (in order here when logging, so
     // the log lines keep the order of the files) and grouped here in order.
+    // A record made on a worker is touched here only once its job is done; one
+    // made here before the workers start stays here.
     struct Header {
         varRef record;
         bool accepted = false;
+        bool decodeDue = false;  // for a record made here: its slice is decoded on a worker
         std::optional<int> announce;
         HeaderExtras extras;
     };
@@ -122,8 +125,10 @@ void DicomReader1::groupSeries(varRef& index)
     if (decodeFirstSeries_ && !log)
         while (readHere < count && !firstSeries) {
             readOne(readHere, std::nullopt);
-            const Header& h = headers[static_cast<size_t>(readHere++)];
-            if (h.accepted) firstSeries = h.record["SeriesNumber"].rInt();
+            Header& h = headers[static_cast<size_t>(readHere++)];
+            if (!h.accepted) continue;
+            firstSeries = h.record["SeriesNumber"].rInt();
+            h.decodeDue = takeDecodeTurn(h.record, *firstSeries, decodeBudget);
         }
     OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
         if (i >= readHere) {
@@ -131,9 +136,8 @@ void DicomReader1::groupSeries(varRef& index)
             return;
         }
         Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
-        const std::string& path = fullpaths[static_cast<size_t>(i)];
-        if (h.accepted && firstSeries && takeDecodeTurn(h.record, *firstSeries, decodeBudget))
-            h.extras.decoded = decodeSlice(path, h.extras.source ? &*h.extras.source : nullptr);
+        if (h.decodeDue)
+            h.extras.decoded = decodeSlice(fullpaths[static_cast<size_t>(i)], h.extras.source ? &*h.extras.source : nullptr);
     });
 
     std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"

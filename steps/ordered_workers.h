@@ -18,7 +18,8 @@ public:
     // job(i) for i = 0 .. count-1, started in increasing order and at most
     // lookahead past the last index waited for. The job keeps its result where
     // the caller finds it by i; it must not throw. With no workers each job runs
-    // on the caller's thread inside wait.
+    // on the caller's thread inside wait. A value tree (whose counts are plain
+    // integers) that a job touches, no other thread touches until wait(i).
     OrderedWorkers(int count, int workers, int lookahead, std::function<void(int)> job);
     ~OrderedWorkers();  // jobs not started are dropped; the workers are joined
     OrderedWorkers(const OrderedWorkers&) = delete;

@@ -109,6 +109,12 @@ varRef& cNameSpace::operator[](const char* key)
 void cNameSpace::copyFrom(const cNameSpace& other)
 {
     if (&other == this) return;
+    // Into an empty namespace `other` is only read: no handle of it is shared
+    // or counted, so a copy may be made on another thread than its source's.
+    if (map_.empty()) {
+        deepCopyEntries(map_, other.map_);
+        return;
+    }
     // `other` may live inside this tree: hold its entries before emptying this.
     const cNameSpace source(other);
     map_.clear();

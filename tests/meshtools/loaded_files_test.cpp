@@ -188,6 +188,7 @@ std::vector<std::string> numbers(int count)
 // and 1 MB and standard error within 1 MB, or is refused with one message.
 TEST(LoadedFiles, CostWhatTheyHold)
 {
+    if (!kResourceBoundsApply) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
     const char* const k3dsFailed = "Error: ***ERROR***\nLoading file failed: \n\n";
     const std::string dropped = "dropped block data that does not match its counts\n";
     const std::string oneMesh = "xof 0302txt 0064\nMesh tri {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n";

@@ -77,32 +77,42 @@ protected:
         ASSERT_NE(server, nullptr);
         ASSERT_TRUE(server->isReady());
     }
-    // Runs `serve` on the accepted connection in a second thread.
+    // Accepts the connection a client made (the kernel completes it before
+    // accept) and runs `serve` on it in a second thread. USock writes trace
+    // lines to std::cout, so the sockets are made and closed on this thread
+    // alone; the second thread only reads and writes. The caller keeps the
+    // future declared before its client: should the test stop early, the
+    // client closes first, which ends `serve`, and then the future waits.
     std::future<void> serveOne(std::function<void(USock&)> serve)
     {
-        return std::async(std::launch::async, [this, serve] {
-            USock connection(server->Accept());
-            serve(connection);
-        });
+        connection = std::make_unique<USock>(server->Accept());
+        return std::async(std::launch::async, [c = connection.get(), serve] { serve(*c); });
+    }
+    // Waits for the second thread and closes the accepted connection.
+    void closeServed(std::future<void>& served)
+    {
+        served.get();
+        connection.reset();
     }
     int port = 0;
     std::unique_ptr<USock> server;
+    std::unique_ptr<USock> connection;
 };
 
 TEST_F(SocketTest, FramedMessagesAndTreesBothWays)
 {
     std::vector<std::vector<char>> messages;
     varRef received;
-    auto done = serveOne([&](USock& c) {
+    std::future<void> done;
+    USock client("127.0.0.1", port);
+    ASSERT_TRUE(client.isReady());
+    done = serveOne([&](USock& c) {
         messages.push_back(recvMessage(c));
         messages.push_back(recvMessage(c));
         messages.push_back(recvMessage(c));
         received.read(c);
         sampleTree().write(c);
     });
-
-    USock client("127.0.0.1", port);
-    ASSERT_TRUE(client.isReady());
     client.sendString("hello");
     const short values[3] = {1, -2, 300};
     client.sendShorts(values, 3);
@@ -113,7 +123,7 @@ TEST_F(SocketTest, FramedMessagesAndTreesBothWays)
     sampleTree().write(client);
     varRef back;
     back.read(client);
-    done.get();
+    closeServed(done);
 
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0], (std::vector<char>{'h', 'e', 'l', 'l', 'o', '\0'}));
@@ -132,13 +142,14 @@ TEST_F(SocketTest, FramedMessagesAndTreesBothWays)
 
 TEST_F(SocketTest, CountsAndClosedPeer)
 {
-    auto done = serveOne([](USock& c) {
+    std::future<void> done;
+    USock client("127.0.0.1", port);
+    ASSERT_TRUE(client.isReady());
+    done = serveOne([](USock& c) {
         char four[4];
         c.read(four, 4);
         c.write("pong", 4);
     });
-    USock client("127.0.0.1", port);
-    ASSERT_TRUE(client.isReady());
     client.write("x", 0);  // nothing sent
     EXPECT_EQ(thrownText([&] { client.write("x", -1); }), "write error");
     EXPECT_EQ(client.sendAll("x", -1), -1);
@@ -148,7 +159,7 @@ TEST_F(SocketTest, CountsAndClosedPeer)
     char reply[4];
     EXPECT_EQ(client.recvAll(reply, 4), 4);
     EXPECT_EQ(std::string(reply, 4), "pong");
-    done.get();  // the server side is closed now
+    closeServed(done);  // the server side is closed now
 
     char more[8];
     EXPECT_EQ(client.recvAll(more, 8), -1);
