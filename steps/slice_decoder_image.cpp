@@ -7,6 +7,7 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
+#include "bounded_file_format.h"
 #include "dicom_codecs.h"
 #include "slice_decoder.h"
 #include "sound_pixel_data.h"
@@ -46,7 +47,7 @@ void takeSamples(cArray& to, cArray& from)
 
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
-    DcmFileFormat file;
+    BoundedFileFormat file;
     if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return std::make_unique<DecodedSlice>();
     return decodeCheckedWithDicomImage(*file.getDataset());
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "bounded_file_format.h"
 #include "dicom_file_in_memory.h"
 #include "dicom_hostile.h"
 #include "dicom_test_util.h"
@@ -291,6 +292,7 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
 
 // A file read at once is parsed from memory only when every length it
 // declares fits in it: DCMTK allocates a value at its declared length first.
+// Such a file is not parsed at all.
 TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
 {
     TempDir dir;
@@ -314,12 +316,12 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
         std::string path;
         InMemoryLoad load;
     };
-    for (const Case& c : {Case{whole, InMemoryLoad::Loaded}, Case{meta, InMemoryLoad::NotRead},
-                          Case{tail, InMemoryLoad::NotRead}, Case{fragment, InMemoryLoad::NotRead}}) {
+    for (const Case& c : {Case{whole, InMemoryLoad::Loaded}, Case{meta, InMemoryLoad::Failed},
+                          Case{tail, InMemoryLoad::Failed}, Case{fragment, InMemoryLoad::Failed}}) {
         SCOPED_TRACE(c.path);
         struct stat st;
         ASSERT_EQ(stat(c.path.c_str(), &st), 0);
-        DcmFileFormat file;
+        BoundedFileFormat file;
         std::optional<bool> marked;
         EXPECT_EQ(loadEncapsulatedFile(c.path, st, file, marked), c.load);
         EXPECT_EQ(marked, std::optional<bool>(true));
