@@ -151,12 +151,12 @@ FileStructure walkDicomFile(ByteSource& file, const StructureBounds& bounds)
         case ESC_none: st = walk.dataSet(in, syntaxOf(syntax)); break;
         case ESC_zlib: {
             // DCMTK loads every value of a deflated data set; the walk counts
-            // them all, so it ends before the inflated bytes pass the allowance.
-            InflatedBytes inflated(in, bounds.allowance + 1);
+            // them all (and each header as an object of far more bytes), so it
+            // ends before the inflated bytes pass the allowance.
+            InflatedBytes inflated(in);
             ByteWindow data(inflated);
             walk.loadEveryValue();
             st = walk.dataSet(data, syntaxOf(syntax));
-            if (inflated.atCap()) st = Step::Refused;
             break;
         }
         default: st = Step::Broken;

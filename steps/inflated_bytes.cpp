@@ -14,8 +14,8 @@ struct InflatedBytes::Stream {
     bool open = false;
 };
 
-InflatedBytes::InflatedBytes(ByteWindow& deflated, uint64_t cap)
-    : deflated_(deflated), stream_(std::make_unique<Stream>()), input_(kInputBytes), left_(cap)
+InflatedBytes::InflatedBytes(ByteWindow& deflated)
+    : deflated_(deflated), stream_(std::make_unique<Stream>()), input_(kInputBytes)
 {
     // No zlib header, as DCMTK reads a deflated data set.
     stream_->open = inflateInit2(&stream_->z, -MAX_WBITS) == Z_OK;
@@ -30,9 +30,8 @@ InflatedBytes::~InflatedBytes()
 size_t InflatedBytes::read(char* to, size_t n)
 {
     z_stream& z = stream_->z;
-    const size_t wanted = size_t(std::min<uint64_t>(n, left_));
     z.next_out = reinterpret_cast<Bytef*>(to);
-    z.avail_out = static_cast<uInt>(std::min<size_t>(wanted, 1u << 30));
+    z.avail_out = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
     while (!ended_ && z.avail_out > 0) {
         if (z.avail_in == 0) {
             z.avail_in = static_cast<uInt>(deflated_.take(input_.data(), input_.size()));
@@ -43,9 +42,7 @@ size_t InflatedBytes::read(char* to, size_t n)
         // The end of the stream, a fault, or no progress with the input gone.
         if (status != Z_OK || (z.avail_out == before && z.avail_in == 0)) ended_ = true;
     }
-    const size_t done = static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - to);
-    left_ -= done;
-    return done;
+    return static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - to);
 }
 
 uint64_t InflatedBytes::skip(uint64_t n)

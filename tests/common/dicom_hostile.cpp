@@ -9,6 +9,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_reframe.h"
+#include "dicom_structure_files.h"
 #include "jpeg_segments.h"
 #include "jpeg_stream_edits.h"
 
@@ -286,6 +287,14 @@ std::vector<HostileFile> hostileFiles()
     const auto cutShort = [](Codec codec) {
         return [codec](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, codec); };
     };
+    const auto nested = [](E_TransferSyntax syntax, bool defined) {
+        return [syntax, defined](const std::string& path, const Phantom& p, int z) {
+            writeNestedSequences(path, p, z, {syntax, defined, kHostileNesting, NestedSequence::PrivateMap});
+        };
+    };
+    const auto zeros = [](uint64_t bytes, bool dicm) {
+        return [bytes, dicm](const std::string& path, const Phantom&, int) { writeZeros(path, bytes, dicm); };
+    };
     const auto packed = [](int side, int frames) {
         return [side, frames](const std::string& path, const Phantom& p, int z) {
             writePackedFrames(path, p, z, side, frames);
@@ -329,6 +338,24 @@ std::vector<HostileFile> hostileFiles()
         {"blank 16384 x 16384 JPEG-LS",
          [](const std::string& path, const Phantom& p, int z) { writeBlankJpegLs8(path, p, z, kBeyondLimitSide); }, true,
          true, false},
+        // The structure of the file, before any pixel data.
+        {"10000 nested sequences, explicit VR little endian, undefined lengths",
+         nested(EXS_LittleEndianExplicit, false), false, false, false},
+        {"10000 nested sequences, explicit VR little endian, defined lengths", nested(EXS_LittleEndianExplicit, true),
+         false, false, false},
+        {"10000 nested sequences, implicit VR, undefined lengths", nested(EXS_LittleEndianImplicit, false), false, false,
+         false},
+        {"10000 nested sequences, implicit VR, defined lengths", nested(EXS_LittleEndianImplicit, true), false, false,
+         false},
+        {"10000 nested sequences, explicit VR big endian, undefined lengths", nested(EXS_BigEndianExplicit, false),
+         false, false, false},
+        {"10000 nested sequences, explicit VR big endian, defined lengths", nested(EXS_BigEndianExplicit, true), false,
+         false, false},
+        {"deflated: 2 GiB of zeros in 2 MB", writeDeflateBomb, false, false, false},
+        {"ImagePositionPatient of 1.5 GiB, implicit VR", writeHugeImagePosition, false, false, true},
+        {"64 MiB of zeros", zeros(kZeroFileBytes, false), false, false, true},
+        {"64 MiB of zeros after DICM", zeros(kZeroFileBytes, true), false, false, true},
+        {"4 GiB of zeros after DICM", zeros(kHugeZeroFileBytes, true), false, false, true},
     };
 }
 

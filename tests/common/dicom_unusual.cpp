@@ -12,6 +12,7 @@
 
 #include "dicom_hostile.h"
 #include "dicom_reframe.h"
+#include "dicom_structure_files.h"
 #include "file_bytes.h"
 #include "jpeg_segments.h"
 
@@ -375,6 +376,14 @@ std::vector<UnusualFile> unusualFiles()
                       true, false, [kind] { return jpegStreamFrame(kind); }};
         return u;
     };
+    const auto nested = [p](E_TransferSyntax syntax, bool defined, NestedSequence sequence) {
+        return [p, syntax, defined, sequence](const std::string& path) {
+            writeNestedSequences(path, p, kUnusualSlice, {syntax, defined, kReportNesting, sequence});
+        };
+    };
+    const auto ofPhantom = [p](void (*write)(const std::string&, const Phantom&, int)) {
+        return [p, write](const std::string& path) { write(path, p, kUnusualSlice); };
+    };
     return {
         {"no SamplesPerPixel", writeNoSamplesPerPixel, true, false, phantomFrame(p)},
         {"JPEG lossless, first fragment ends inside DHT", writeJpegSplitInDht, true, false, phantomFrame(p)},
@@ -418,6 +427,14 @@ std::vector<UnusualFile> unusualFiles()
         stream(kinds[0], EXS_JPEGProcess14SV1),
         stream(kinds[2], EXS_JPEGProcess14SV1),
         stream(kinds[9], EXS_JPEGProcess14),
+        {"20 nested content sequences, explicit VR, undefined lengths",
+         nested(EXS_LittleEndianExplicit, false, NestedSequence::ContentTree), true, false, phantomFrame(p)},
+        {"20 nested private sequences, implicit VR, defined lengths",
+         nested(EXS_LittleEndianImplicit, true, NestedSequence::PrivateMap), true, false, phantomFrame(p)},
+        {"20 nested content sequences, explicit VR big endian, defined lengths",
+         nested(EXS_BigEndianExplicit, true, NestedSequence::ContentTree), true, false, phantomFrame(p)},
+        {"deflated explicit VR little endian", ofPhantom(writeDeflatedSlice), true, false, phantomFrame(p)},
+        {"header values of the longest lengths", ofPhantom(writeLongestHeaderValues), true, false, phantomFrame(p)},
     };
 }
 
