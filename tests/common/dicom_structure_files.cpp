@@ -256,15 +256,15 @@ void writeLongestHeaderValues(const std::string& path, const Phantom& p, int z)
     saveSlice(*file, path, Codec::Raw);
 }
 
-void writeLargePrivateValue(const std::string& path, const Phantom& p, int z)
+void writeLargePrivateValue(const std::string& path, const Phantom& p, int z, uint32_t bytes)
 {
     saveSlice(*phantomSlice(p, z), path, Codec::JpegLsLossless);
     const std::string b = readFile(path);
     const size_t pixels = b.rfind(std::string("\xE0\x7F\x10\x00OB\0\0\xFF\xFF\xFF\xFF", 12));
     if (pixels == std::string::npos) throw std::runtime_error("no pixel sequence");
     const std::string header = explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") + word16(0x0029) + word16(0x1010) + "OB" +
-                               std::string(2, '\0') + word32(kLargePrivateBytes);
-    writeWithHole(path, b.substr(0, pixels) + header, kLargePrivateBytes, b.substr(pixels));
+                               std::string(2, '\0') + word32(bytes);
+    writeWithHole(path, b.substr(0, pixels) + header, bytes, b.substr(pixels));
 }
 
 std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, const Phantom& p)

@@ -44,11 +44,11 @@ constexpr uint32_t kHugeValueBytes = 0x60000000u;
 // allow: 16-character numbers, 12-character integers, 64-character strings.
 void writeLongestHeaderValues(const std::string& path, const Phantom& p, int z);
 
-// A JPEG-LS slice with a private OB value of 250 MiB before its pixel data,
-// and a series of eight of them.
-void writeLargePrivateValue(const std::string& path, const Phantom& p, int z);
-std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, const Phantom& p);
+// A JPEG-LS slice with a private OB value (of 250 MiB) before its pixel
+// data, and a series of eight of them.
 constexpr uint32_t kLargePrivateBytes = 250u << 20;
+void writeLargePrivateValue(const std::string& path, const Phantom& p, int z, uint32_t bytes = kLargePrivateBytes);
+std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, const Phantom& p);
 constexpr int kLargePrivateSlices = 8;
 
 // `bytes` zero bytes, with "DICM" at 128 when marked.

@@ -9,6 +9,7 @@
 #include "bounded_file_format.h"
 #include "dicom_file_in_memory.h"
 #include "dicom_hostile.h"
+#include "dicom_structure_files.h"
 #include "dicom_test_util.h"
 #include "slice_decoder.h"
 
@@ -325,5 +326,30 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
         std::optional<bool> marked;
         EXPECT_EQ(loadEncapsulatedFile(c.path, st, file, marked), c.load);
         EXPECT_EQ(marked, std::optional<bool>(true));
+    }
+}
+
+// A compressed file is read whole only when nothing but its pixel data is
+// longer than DCMTK reads at once, and it is within the allowance of a file:
+// no value the read does not use is read.
+TEST(ReadHeader, FilesWithLargeValuesBesidesTheirPixelsAreNotReadWhole)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 16;
+    struct Case {
+        uint32_t privateBytes;
+        InMemoryLoad load;
+    };
+    for (const Case& c : {Case{4, InMemoryLoad::Loaded}, Case{4096, InMemoryLoad::Loaded},
+                          Case{4098, InMemoryLoad::NotRead}, Case{kLargePrivateBytes, InMemoryLoad::NotRead}}) {
+        SCOPED_TRACE(c.privateBytes);
+        const std::string path = dir / "f.dcm";
+        writeLargePrivateValue(path, p, 0, c.privateBytes);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        BoundedFileFormat file;
+        std::optional<bool> marked;
+        EXPECT_EQ(loadEncapsulatedFile(path, st, file, marked), c.load);
     }
 }
