@@ -6,7 +6,7 @@
 #include "file_descriptor.h"
 
 namespace {
-constexpr size_t kWindowBytes = 16 << 10;  // the headers of an ordinary file
+constexpr size_t kWindowBytes = 4 << 10;  // the headers of an ordinary file
 }  // namespace
 
 size_t MemoryBytes::read(char* to, size_t n)
@@ -39,21 +39,21 @@ uint64_t FileBytes::skip(uint64_t n)
     return count;
 }
 
-ByteWindow::ByteWindow(ByteSource& source) : source_(source), window_(kWindowBytes) {}
+ByteWindow::ByteWindow(ByteSource& source) : source_(source), window_(new char[kWindowBytes]) {}
 
 const char* ByteWindow::look(size_t n)
 {
-    if (end_ - begin_ >= n) return window_.data() + begin_;
+    if (end_ - begin_ >= n) return window_.get() + begin_;
     // Keep what is left and fill up behind it.
-    std::memmove(window_.data(), window_.data() + begin_, end_ - begin_);
+    std::memmove(window_.get(), window_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     while (end_ < n) {
-        const size_t got = source_.read(window_.data() + end_, window_.size() - end_);
+        const size_t got = source_.read(window_.get() + end_, kWindowBytes - end_);
         if (got == 0) return nullptr;
         end_ += got;
     }
-    return window_.data();
+    return window_.get();
 }
 
 bool ByteWindow::skip(uint64_t n)
@@ -73,7 +73,7 @@ bool ByteWindow::skip(uint64_t n)
 size_t ByteWindow::take(char* to, size_t n)
 {
     size_t done = std::min(n, end_ - begin_);
-    std::memcpy(to, window_.data() + begin_, done);
+    std::memcpy(to, window_.get() + begin_, done);
     begin_ += done;
     if (done < n) done += source_.read(to + done, n - done);
     at_ += done;

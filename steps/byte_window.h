@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 // Bytes handed out in order.
 class ByteSource {
@@ -59,7 +59,7 @@ public:
 
 private:
     ByteSource& source_;
-    std::vector<char> window_;
+    std::unique_ptr<char[]> window_;
     size_t begin_ = 0;  // the bytes at `at_` in the window
     size_t end_ = 0;
     uint64_t at_ = 0;

@@ -97,6 +97,28 @@ uint32_t word32(const char* p, bool bigEndian)
     return bigEndian ? a << 16 | b : b << 16 | a;
 }
 
+DcmEVR vrNamed(char first, char second)
+{
+    static const std::vector<DcmEVR> table = [] {
+        std::vector<DcmEVR> t(1 << 16);
+        // Unknown: letters name a VR yet to come (4-byte length), the rest none.
+        const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+        for (size_t k = 0; k < t.size(); ++k) {
+            const char a = char(k >> 8), b = char(k & 0xFF);
+            t[k] = letter(a) && letter(b) && !(a == '?' && b == '?') ? EVR_UNKNOWN : EVR_UNKNOWN2B;
+        }
+        // The first of DCMTK's table that the two characters begin wins.
+        for (int e = EVR_UNKNOWN2B; e >= 0; --e) {
+            const DcmVR vr{DcmEVR(e)};
+            if (vr.isForInternalUseOnly()) continue;
+            const char* name = vr.getVRName();
+            t[size_t(uint8_t(name[0])) << 8 | uint8_t(name[1])] = DcmEVR(e);
+        }
+        return t;
+    }();
+    return table[size_t(uint8_t(first)) << 8 | uint8_t(second)];
+}
+
 bool readElementHeader(ByteWindow& in, const Syntax& s, ElementHeader& h)
 {
     const char* p = in.look(8);
@@ -109,10 +131,9 @@ bool readElementHeader(ByteWindow& in, const Syntax& s, ElementHeader& h)
         h.length = word32(p + 4, s.bigEndian);
         return in.skip(8);
     }
-    const char name[3] = {p[4], p[5], '\0'};
-    DcmVR vr(name);
     // DCMTK reads the "OX" some writers give pixel data as OW.
-    if (h.group == 0x7FE0 && h.element == 0x0010 && name[0] == 'O' && name[1] == 'X') vr.setVR(EVR_OW);
+    const bool pixelsOX = h.group == 0x7FE0 && h.element == 0x0010 && p[4] == 'O' && p[5] == 'X';
+    const DcmVR vr(pixelsOX ? EVR_OW : vrNamed(p[4], p[5]));
     h.vr = vr.getEVR();
     if (h.vr == EVR_na) {
         h.length = word32(p + 4, s.bigEndian);
@@ -175,15 +196,14 @@ Step ElementWalk::elements(const Syntax& s, uint64_t end, uint64_t limit, int de
             if (h.element != kItemEnd) return Step::Broken;
             return end == kNoEnd || after == end ? Step::Ok : Step::Refused;
         }
-        unsigned values = 0;
-        const bool read = readAttributeValues(h.group, h.element, values);
+        uint64_t mostBytes = 0;
+        const bool read = readAttributeLimit(h.group, h.element, mostBytes);
         if (strict) {
             const uint32_t tag = uint32_t(h.group) << 16 | h.element;
             if (h.group == 0 || (!first && tag <= last)) return Step::Refused;
             last = tag;
             first = false;
-            if (read && h.length != kUndefinedLength && h.length > mostValueBytes(DcmTagKey(h.group, h.element), values))
-                return Step::Refused;
+            if (read && h.length != kUndefinedLength && h.length > mostBytes) return Step::Refused;
         }
         if (h.length != kUndefinedLength) {
             // DCMTK refuses a value longer than the rest of its item.
@@ -191,7 +211,7 @@ Step ElementWalk::elements(const Syntax& s, uint64_t end, uint64_t limit, int de
             if (limit != kNoEnd && h.length > limit - after) return Step::Refused;
         }
         // The read loads an attribute of any number of values whole.
-        const bool loadedByTheRead = read && values == kAnyValues;
+        const bool loadedByTheRead = read && mostBytes == UINT64_MAX;
         if (const Step st = element(s, h, limit, depth, strict, loadedByTheRead); st != Step::Ok) return st;
     }
 }

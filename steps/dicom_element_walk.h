@@ -34,6 +34,10 @@ struct ElementHeader {
     bool delimiter = false;   // an item or a delimitation item: no VR
 };
 
+// The VR DCMTK reads from two characters (DcmVR::setVR), looked up in a
+// table made from DCMTK's once.
+DcmEVR vrNamed(char first, char second);
+
 // The next header, passed; false (Broken) when the bytes end inside it.
 bool readElementHeader(ByteWindow& in, const Syntax& s, ElementHeader& h);
 

@@ -17,20 +17,18 @@ constexpr uint32_t kMostUidBytes = 64;
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+uint16_t swapped(uint16_t v) { return uint16_t(v << 8 | v >> 8); }
+
 bool standardVr(const char* p)
 {
     const char name[3] = {p[0], p[1], '\0'};
     return isLetter(p[0]) && isLetter(p[1]) && DcmVR(name).isStandard();
 }
 
-uint16_t swapped(uint16_t v) { return uint16_t(v << 8 | v >> 8); }
-
-// The transfer syntax DCMTK guesses from the next tag and VR
+// The transfer syntax DCMTK guesses from a tag and VR's 6 bytes
 // (DcmItem::checkTransferSyntax).
-E_TransferSyntax guessSyntax(ByteWindow& in)
+E_TransferSyntax guessFromTagAndVr(const char* p)
 {
-    const char* p = in.look(6);
-    if (!p) return EXS_LittleEndianExplicit;
     const uint16_t group = word16(p, false), element = word16(p + 2, false);
     const DcmTag little(group, element), big(swapped(group), swapped(element));
     const bool vr = standardVr(p + 4);
@@ -42,6 +40,21 @@ E_TransferSyntax guessSyntax(ByteWindow& in)
     return vr ? EXS_LittleEndianExplicit : EXS_LittleEndianImplicit;
 }
 
+// The guess for the next bytes. The files of a directory mostly begin alike:
+// each thread keeps its last guess.
+E_TransferSyntax guessSyntax(ByteWindow& in)
+{
+    const char* p = in.look(6);
+    if (!p) return EXS_LittleEndianExplicit;
+    thread_local std::string lastBytes;
+    thread_local E_TransferSyntax lastGuess = EXS_Unknown;
+    if (lastBytes.compare(0, std::string::npos, p, 6) != 0) {
+        lastBytes.assign(p, 6);
+        lastGuess = guessFromTagAndVr(p);
+    }
+    return lastGuess;
+}
+
 // Group 0002 next, in either byte order.
 bool metaNext(ByteWindow& in)
 {
@@ -50,13 +63,19 @@ bool metaNext(ByteWindow& in)
 }
 
 // The transfer syntax a UID names, as DCMTK cleans it: white space removed,
-// up to the first zero byte.
+// up to the first zero byte. Each thread keeps the last one it looked up.
 E_TransferSyntax namedSyntax(const char* p, size_t n)
 {
     std::string uid;
     for (size_t k = 0; k < n && p[k] != '\0'; ++k)
         if (!std::strchr(" \t\n\v\f\r", p[k])) uid += p[k];
-    return uid.empty() ? EXS_Unknown : DcmXfer(uid.c_str()).getXfer();
+    thread_local std::string lastUid;
+    thread_local E_TransferSyntax lastSyntax = EXS_Unknown;
+    if (uid != lastUid) {
+        lastUid = uid;
+        lastSyntax = uid.empty() ? EXS_Unknown : DcmXfer(uid.c_str()).getXfer();
+    }
+    return lastSyntax;
 }
 
 // The meta header as DCMTK reads it (DcmMetaInfo::read): elements of group

@@ -64,17 +64,23 @@ uint64_t mostValueBytes(const DcmTagKey& tag, unsigned values)
     return bytes + bytes % 2;  // padded to an even length
 }
 
-bool readAttributeValues(uint16_t group, uint16_t element, unsigned& values)
+bool readAttributeLimit(uint16_t group, uint16_t element, uint64_t& mostBytes)
 {
-    static const std::vector<ReadAttribute> sorted = [] {
-        std::vector<ReadAttribute> v(std::begin(kReadAttributes), std::end(kReadAttributes));
-        std::sort(v.begin(), v.end(), [](const ReadAttribute& a, const ReadAttribute& b) { return a.tag < b.tag; });
+    struct Limit {
+        uint32_t tag;
+        uint64_t mostBytes;
+    };
+    static const std::vector<Limit> sorted = [] {
+        std::vector<Limit> v;
+        for (const ReadAttribute& a : kReadAttributes)
+            v.push_back({uint32_t(a.tag.getGroup()) << 16 | a.tag.getElement(), mostValueBytes(a.tag, a.values)});
+        std::sort(v.begin(), v.end(), [](const Limit& a, const Limit& b) { return a.tag < b.tag; });
         return v;
     }();
-    const DcmTagKey key(group, element);
-    const auto found = std::lower_bound(sorted.begin(), sorted.end(), key,
-                                        [](const ReadAttribute& a, const DcmTagKey& k) { return a.tag < k; });
-    if (found == sorted.end() || found->tag != key) return false;
-    values = found->values;
+    const uint32_t tag = uint32_t(group) << 16 | element;
+    const auto found =
+        std::lower_bound(sorted.begin(), sorted.end(), tag, [](const Limit& a, uint32_t t) { return a.tag < t; });
+    if (found == sorted.end() || found->tag != tag) return false;
+    mostBytes = found->mostBytes;
     return true;
 }

@@ -15,5 +15,6 @@ constexpr unsigned kAnyValues = 0;
 uint64_t mostValueBytes(const DcmTagKey& tag, unsigned values);
 
 // For an attribute the header pass, the pixel data check or the decoders read
-// as a value: how many values they take. False for any other attribute.
-bool readAttributeValues(uint16_t group, uint16_t element, unsigned& values);
+// as a value: the most bytes of it they take (mostValueBytes, UINT64_MAX for
+// any number of values). False for any other attribute.
+bool readAttributeLimit(uint16_t group, uint16_t element, uint64_t& mostBytes);

@@ -18,6 +18,7 @@
 
 #include "bounded_file_format.h"
 #include "byte_window.h"
+#include "dicom_element_walk.h"
 #include "dicom_structure.h"
 #include "dicom_structure_files.h"
 #include "dicom_test_util.h"
@@ -114,6 +115,16 @@ std::string withPrivateElements(const TempDir& dir, const std::string& name, int
     return path;
 }
 }  // namespace
+
+TEST(StructureWalk, VrsAreReadAsDcmtkReadsThem)
+{
+    int differ = 0;
+    for (int k = 0; k < 1 << 16; ++k) {
+        const char name[3] = {char(k >> 8), char(k & 0xFF), '\0'};
+        differ += dicomwalk::vrNamed(name[0], name[1]) != DcmVR(name).getEVR();
+    }
+    EXPECT_EQ(differ, 0);
+}
 
 TEST(StructureWalk, NestingToTheBoundIsFollowedAndDeeperIsRefused)
 {
