@@ -27,6 +27,7 @@ struct Nesting {
 void writeNestedSequences(const std::string& path, const Phantom& p, int z, const Nesting& n);
 constexpr int kHostileNesting = 10000;  // DCMTK's parser crashes on 8 MB of stack
 constexpr int kReportNesting = 20;      // deep for a structured report
+constexpr int kSeedNesting = 200;       // past the reader's bound, a few kB
 
 // Deflated explicit VR little endian: the slice as DCMTK writes it, or with a
 // private OB value of zeros (a multiple of a MiB) after its pixel data: 2 GiB
