@@ -32,7 +32,17 @@ std::vector<uint16_t> firstSlice(const std::string& seriesFile)
     return samplesOf(image.images[0]["data"].rCa());
 }
 
-class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {};
+class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {
+protected:
+    // "-in DIR -out FILE", with "-r 0" unless strict; FILE removed first.
+    std::unique_ptr<ChildProcess> startRead(const std::string& dir, const std::string& file, bool strict)
+    {
+        std::filesystem::remove(file);
+        std::vector<std::string> args{"-in", dir, "-out", file};
+        if (!strict) args.insert(args.end(), {"-r", "0"});
+        return start(args);
+    }
+};
 
 // A series of two: the file and a second name for it (a one-slice series is
 // dropped by the strict checks).
@@ -51,10 +61,7 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
     for (const bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict" : "-r 0");
         const std::string file = work / "series.vms";
-        std::filesystem::remove(file);
-        std::vector<std::string> args{"-in", dir, "-out", file};
-        if (!strict) args.insert(args.end(), {"-r", "0"});
-        auto app = start(args);
+        auto app = startRead(dir, file, strict);
         // The strict checks take square slices only.
         if (strict && !square) {
             ASSERT_TRUE(windowUp()) << app->err();
@@ -81,10 +88,7 @@ TEST_F(UnusualInput, SlicesWithLargePrivateValuesAreReadInBoundedMemory)
     for (const bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict" : "-r 0");
         const std::string file = work / "series.vms";
-        std::filesystem::remove(file);
-        std::vector<std::string> args{"-in", dir, "-out", file};
-        if (!strict) args.insert(args.end(), {"-r", "0"});
-        auto app = start(args);
+        auto app = startRead(dir, file, strict);
         EXPECT_EQ(app->waitExit(kStartSeconds), std::optional<int>(0)) << app->err();
         testGpuContext();
         ImageStorage image;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec);
 std::string sliceFileName(const Phantom& p, int z);
 // Writes every slice into dir (created when missing); paths in slice order.
 std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p);
+// The same with each of `slices` slices written by `write` (paths in slice order).
+std::vector<std::string> writeSeriesWith(const std::string& dir, Phantom p, int slices,
+                                         const std::function<void(const std::string&, const Phantom&, int)>& write);
 
 using ::TempDir;
 

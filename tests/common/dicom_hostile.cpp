@@ -139,15 +139,9 @@ void writeUnderfilledImage(const std::string& path, const Phantom& p, int z, int
 
 std::vector<std::string> writeUnderfilledSeries(const std::string& dir, const Phantom& p)
 {
-    std::filesystem::create_directories(dir);
-    Phantom series = p;
-    series.slices = kUnderfilledSeriesSlices;
-    std::vector<std::string> paths;
-    for (int z = 0; z < series.slices; ++z) {
-        paths.push_back(dir + "/" + sliceFileName(series, z));
-        writeUnderfilledImage(paths.back(), series, z, kUnderfilledSeriesSide, kUnderfilledSeriesBytes);
-    }
-    return paths;
+    return writeSeriesWith(dir, p, kUnderfilledSeriesSlices, [](const std::string& path, const Phantom& q, int z) {
+        writeUnderfilledImage(path, q, z, kUnderfilledSeriesSide, kUnderfilledSeriesBytes);
+    });
 }
 
 namespace {

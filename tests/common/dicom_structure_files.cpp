@@ -269,15 +269,8 @@ void writeLargePrivateValue(const std::string& path, const Phantom& p, int z, ui
 
 std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, const Phantom& p)
 {
-    std::filesystem::create_directories(dir);
-    Phantom series = p;
-    series.slices = kLargePrivateSlices;
-    std::vector<std::string> paths;
-    for (int z = 0; z < series.slices; ++z) {
-        paths.push_back(dir + "/" + sliceFileName(series, z));
-        writeLargePrivateValue(paths.back(), series, z);
-    }
-    return paths;
+    return writeSeriesWith(dir, p, kLargePrivateSlices,
+                           [](const std::string& path, const Phantom& q, int z) { writeLargePrivateValue(path, q, z); });
 }
 
 void writeZeros(const std::string& path, uint64_t bytes, bool dicm)
