@@ -33,6 +33,9 @@ InMemoryLoad loadEncapsulatedFile(const std::string& path, const struct stat& st
     dicmMark = readUpTo(fd.get(), prefix, sizeof prefix, 0) == sizeof prefix && std::memcmp(prefix + kPreamble, "DICM", 4) == 0;
     if (!*dicmMark) return InMemoryLoad::NotRead;
 
+    FileBytes meta(fd.get(), size);
+    if (!DcmXfer(namedDataSetSyntax(meta)).isEncapsulated()) return InMemoryLoad::NotRead;
+
     // Its structure from the file first: no value it does not need is read.
     FileBytes onDisk(fd.get(), size);
     StructureBounds fromFile;
@@ -40,8 +43,7 @@ InMemoryLoad loadEncapsulatedFile(const std::string& path, const struct stat& st
     const FileStructure structure = walkDicomFile(onDisk, fromFile);
     if (!structure.sound) return InMemoryLoad::Failed;
     const uint64_t held = size + structure.objects * kParsedObjectBytes + structure.valueBytes;
-    if (!DcmXfer(structure.syntax).isEncapsulated() || !structure.largeValuesArePixels || held > kHeaderAllowanceBytes)
-        return InMemoryLoad::NotRead;
+    if (!structure.largeValuesArePixels || held > kHeaderAllowanceBytes) return InMemoryLoad::NotRead;
 
     // A file that changes meanwhile is loaded the usual way.
     file.share().take(held);

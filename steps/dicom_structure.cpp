@@ -184,3 +184,13 @@ FileStructure walkDicomFile(ByteSource& file, const StructureBounds& bounds)
     out.sound = st == Step::Ok;
     return out;
 }
+
+E_TransferSyntax namedDataSetSyntax(ByteSource& file)
+{
+    FileStructure out;
+    StructureBounds bounds;
+    ByteWindow in(file);
+    ElementWalk walk(bounds, out);
+    E_TransferSyntax syntax = EXS_Unknown;
+    return MetaWalk(in, walk).walk(syntax) == Step::Ok ? syntax : EXS_Unknown;
+}

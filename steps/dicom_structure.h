@@ -35,3 +35,7 @@ struct FileStructure {
 
 // Walks the file from its first byte.
 FileStructure walkDicomFile(ByteSource& file, const StructureBounds& bounds);
+
+// The transfer syntax the file's meta header names, from the meta header
+// alone: EXS_Unknown when it names none (or the meta header is not sound).
+E_TransferSyntax namedDataSetSyntax(ByteSource& file);

@@ -293,7 +293,7 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
 
 // A file read at once is parsed from memory only when every length it
 // declares fits in it: DCMTK allocates a value at its declared length first.
-// Such a file is not parsed at all.
+// Such a file is not parsed from the file either.
 TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
 {
     TempDir dir;
@@ -313,19 +313,17 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
     putLe32(bytes, f.at - 4, static_cast<uint32_t>(f.size + 16));
     writeFile(fragment, bytes);
 
-    struct Case {
-        std::string path;
-        InMemoryLoad load;
-    };
-    for (const Case& c : {Case{whole, InMemoryLoad::Loaded}, Case{meta, InMemoryLoad::Failed},
-                          Case{tail, InMemoryLoad::Failed}, Case{fragment, InMemoryLoad::Failed}}) {
-        SCOPED_TRACE(c.path);
+    for (const std::string& path : {whole, meta, tail, fragment}) {
+        SCOPED_TRACE(path);
         struct stat st;
-        ASSERT_EQ(stat(c.path.c_str(), &st), 0);
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
         BoundedFileFormat file;
         std::optional<bool> marked;
-        EXPECT_EQ(loadEncapsulatedFile(c.path, st, file, marked), c.load);
+        const InMemoryLoad load = loadEncapsulatedFile(path, st, file, marked);
         EXPECT_EQ(marked, std::optional<bool>(true));
+        EXPECT_EQ(load == InMemoryLoad::Loaded, path == whole);
+        BoundedFileFormat fromFile;
+        EXPECT_EQ(loadSliceHeader(path, fromFile), path == whole);
     }
 }
 
