@@ -7,16 +7,19 @@
 
 #include <sys/stat.h>
 
-class DcmFileFormat;
+class BoundedFileFormat;
 
 enum class InMemoryLoad {
-    NotRead,  // no meta header naming a compressed transfer syntax, or not read whole: load it from the file
+    NotRead,  // not a compressed data set, or not one to read whole: load it from the file
     Loaded,   // every value in memory
-    Failed,   // the bytes read do not parse, as they would not from the file
+    Failed,   // refused, or the bytes read do not parse, as they would not from the file
 };
 
 // For the regular file `st` describes; `file` is untouched unless the file was
-// read whole. `dicmMark` is set to whether the file begins with a preamble and
-// "DICM" when its first bytes were read.
-InMemoryLoad loadEncapsulatedFile(const std::string& path, const struct stat& st, DcmFileFormat& file,
+// read whole. A file is read whole only when it is sound, every value of it
+// longer than DCMTK reads at once is a fragment of its pixel data, and the
+// file with every value parsed stays within the allowance of one file.
+// `dicmMark` is set to whether the file begins with a preamble and "DICM"
+// when its first bytes were read.
+InMemoryLoad loadEncapsulatedFile(const std::string& path, const struct stat& st, BoundedFileFormat& file,
                                   std::optional<bool>& dicmMark);

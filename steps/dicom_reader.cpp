@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dicom_codecs.h"
+#include "dicom_messages.h"
 #include "mess_report.h"
 #include "ordered_workers.h"
 #include "record_keys.h"
@@ -32,6 +33,7 @@ void DicomReader1::process(varRef& event)
     filename = event["filename"].rString();
     log = intFlag(event, "log");
     reject = intFlag(event, "reject");
+    limitDicomMessages(log);
     readSeries(std::string(filename), event);
 }
 

@@ -11,6 +11,7 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "bounded_file_format.h"
 #include "dicom_file_in_memory.h"
 #include "dicom_reader.h"
 #include "mess_report.h"
@@ -89,7 +90,7 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     struct stat st;
     const bool regular = isRegularFile(path, st);
     // A compressed slice that is likely decoded here is read at once.
-    DcmFileFormat file;
+    BoundedFileFormat file;
     std::optional<bool> marked;
     const InMemoryLoad memory =
         regular && mayDecode(extras) ? loadEncapsulatedFile(path, st, file, marked) : InMemoryLoad::NotRead;

@@ -5,7 +5,9 @@
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
+#include "bounded_file_format.h"
 #include "dicom_reader.h"
+#include "dicom_value_limits.h"
 #include "record_keys.h"
 #include "slice_decoder.h"
 
@@ -14,30 +16,41 @@ namespace {
 struct DescriptiveTag {
     DcmTagKey tag;
     const char* key;
+    unsigned values;  // the most taken
 };
+
+// Image types name a few properties each.
+constexpr unsigned kImageTypeValues = 16;
 
 const DescriptiveTag kDescriptiveTags[] = {
-    {DCM_Modality, "Modality"},
-    {DCM_ManufacturerModelName, "ManufacturersModelName"},
-    {DCM_Manufacturer, "Manufacturer"},
-    {DCM_ImageType, "ImageType"},
-    {DCM_StudyDate, "StudyDate"},
-    {DCM_StationName, "StationName"},
-    {DCM_StudyDescription, "StudyDescription"},
-    {DcmTagKey(0x6000, 0x0100), "OverlayBitsAllocated"},
-    {DCM_SliceThickness, "SliceThickness"},
-    {DCM_ReconstructionDiameter, "ReconstructionDiameter"},
-    {DCM_TableHeight, "TableHeight"},
+    {DCM_Modality, "Modality", 1},
+    {DCM_ManufacturerModelName, "ManufacturersModelName", 1},
+    {DCM_Manufacturer, "Manufacturer", 1},
+    {DCM_ImageType, "ImageType", kImageTypeValues},
+    {DCM_StudyDate, "StudyDate", 1},
+    {DCM_StationName, "StationName", 1},
+    {DCM_StudyDescription, "StudyDescription", 1},
+    {DcmTagKey(0x6000, 0x0100), "OverlayBitsAllocated", 1},
+    {DCM_SliceThickness, "SliceThickness", 1},
+    {DCM_ReconstructionDiameter, "ReconstructionDiameter", 1},
+    {DCM_TableHeight, "TableHeight", 1},
 };
 
+// A string longer than its attribute may be is left out, unread: the slice
+// reads without it.
 void addDescriptiveStrings(const std::string& path, const varRef& image)
 {
-    DcmFileFormat file;
+    BoundedFileFormat file;
     if (!loadSliceHeader(path, file)) return;
     DcmDataset* dataset = file.getDataset();
     OFString value;
-    for (const DescriptiveTag& d : kDescriptiveTags)
-        if (dataset->findAndGetOFStringArray(d.tag, value, false).good()) setKey(image, d.key, std::string(value.c_str()));
+    for (const DescriptiveTag& d : kDescriptiveTags) {
+        DcmElement* element = nullptr;
+        if (dataset->findAndGetElement(d.tag, element, false).bad() ||
+            element->getLengthField() > mostValueBytes(d.tag, d.values) || element->getOFStringArray(value).bad())
+            continue;
+        setKey(image, d.key, std::string(value.c_str()));
+    }
 }
 
 bool undecodable(const varRef& image)

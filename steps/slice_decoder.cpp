@@ -9,15 +9,12 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 
+#include "bounded_file_format.h"
 #include "dicom_codecs.h"
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
 #include "ready_for_decoders.h"
-
-namespace {
-constexpr Uint32 kHeaderReadLength = 4096;  // larger values are read when used
-}  // namespace
 
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
 {
@@ -49,14 +46,19 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     return true;
 }
 
+bool loadSliceHeader(const std::string& path, BoundedFileFormat& file)
+{
+    return loadBoundedFile(path, kHeaderReadLength, file, &file.share());
+}
+
 bool loadSliceHeader(const std::string& path, DcmFileFormat& file)
 {
-    return file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kHeaderReadLength, ERM_autoDetect).good();
+    return loadBoundedFile(path, kHeaderReadLength, file, nullptr);
 }
 
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
-    DcmFileFormat file;
+    BoundedFileFormat file;
     if (!loadSliceHeader(path, file)) return false;
     return readyForDecoders(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
 }
@@ -67,7 +69,7 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSo
         auto slice = std::make_unique<DecodedSlice>();
         if (readSliceSource(path, *source, *slice)) return slice;
     }
-    DcmFileFormat file;
+    BoundedFileFormat file;
     if (!loadSliceHeader(path, file)) return std::make_unique<DecodedSlice>();
     return decodeSlice(path, *file.getDataset(), nullptr);
 }

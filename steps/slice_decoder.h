@@ -8,6 +8,7 @@
 
 #include "value_tree.h"
 
+class BoundedFileFormat;
 class DcmDataset;
 class DcmFileFormat;
 struct SliceSource;
@@ -31,7 +32,12 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSo
 // the file), so the file is not parsed again.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source);
 
-// Loads a slice file with its large values left in the file (read when used).
+// Loads a slice file with its large values left in the file (read when used);
+// false, with nothing parsed, for a file whose structure is not sound
+// (bounded_file_format.h).
+bool loadSliceHeader(const std::string& path, BoundedFileFormat& file);
+// The same without a share of the bytes in flight, for tools that parse one
+// file at a time.
 bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
 
 // The direct decoder alone: false (and the slice untouched or partly filled)

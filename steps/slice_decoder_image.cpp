@@ -7,6 +7,7 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
+#include "bounded_file_format.h"
 #include "dicom_codecs.h"
 #include "slice_decoder.h"
 #include "ready_for_decoders.h"
@@ -61,7 +62,7 @@ void takeSamples(cArray& to, cArray& from)
 
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
-    DcmFileFormat file;
+    BoundedFileFormat file;
     if (!loadSliceHeader(path, file) || !readyForDecoders(*file.getDataset())) return std::make_unique<DecodedSlice>();
     return decodeCheckedWithDicomImage(*file.getDataset());
 }

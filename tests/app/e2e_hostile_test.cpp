@@ -1,13 +1,20 @@
 // Hostile DICOM files given to the real program: the read ends in order, the
 // program goes on without a volume (with one, for the files that are read) or
-// ends with status 0, and its memory stays bounded, with all cores or one,
-// with and without the strict checks.
+// ends with status 0, and its memory and what it writes to standard error stay
+// bounded, with all cores or one, with and without the strict checks.
+#include <algorithm>
 #include <filesystem>
 
 #include "dicom_hostile.h"
 #include "e2e_fixture.h"
 
 namespace {
+
+// The program's own messages and a few lines of DCMTK's per file: a file of
+// zeros once made DCMTK write a line per 8 bytes.
+constexpr long kMostErrorLines = 100;
+
+long lines(const std::string& text) { return long(std::count(text.begin(), text.end(), '\n')); }
 
 struct ProgramOptions {
     const char* name;
@@ -78,6 +85,7 @@ TEST_P(HostileInput, ReadEndsAndTheProgramGoesOn)
             << out.substr(0, 2000);
         EXPECT_EQ(out.find("ERRPR"), std::string::npos);
         EXPECT_LT(app->peakKb(), kPeakKb);
+        EXPECT_LE(lines(app->err()), kMostErrorLines);
     }
 }
 

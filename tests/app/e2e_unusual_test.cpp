@@ -6,6 +6,7 @@
 
 #include "array_samples.h"
 #include "dicom_reference.h"
+#include "dicom_structure_files.h"
 #include "dicom_unusual.h"
 #include "e2e_fixture.h"
 #include "gpu_test_window.h"
@@ -31,7 +32,17 @@ std::vector<uint16_t> firstSlice(const std::string& seriesFile)
     return samplesOf(image.images[0]["data"].rCa());
 }
 
-class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {};
+class UnusualInput : public ProgramRun, public ::testing::WithParamInterface<size_t> {
+protected:
+    // "-in DIR -out FILE", with "-r 0" unless strict; FILE removed first.
+    std::unique_ptr<ChildProcess> startRead(const std::string& dir, const std::string& file, bool strict)
+    {
+        std::filesystem::remove(file);
+        std::vector<std::string> args{"-in", dir, "-out", file};
+        if (!strict) args.insert(args.end(), {"-r", "0"});
+        return start(args);
+    }
+};
 
 // A series of two: the file and a second name for it (a one-slice series is
 // dropped by the strict checks).
@@ -50,10 +61,7 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
     for (const bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict" : "-r 0");
         const std::string file = work / "series.vms";
-        std::filesystem::remove(file);
-        std::vector<std::string> args{"-in", dir, "-out", file};
-        if (!strict) args.insert(args.end(), {"-r", "0"});
-        auto app = start(args);
+        auto app = startRead(dir, file, strict);
         // The strict checks take square slices only.
         if (strict && !square) {
             ASSERT_TRUE(windowUp()) << app->err();
@@ -64,6 +72,29 @@ TEST_P(UnusualInput, TheSeriesFileIsWritten)
             EXPECT_TRUE(firstSlice(file) == reference);
         }
         EXPECT_EQ(app->out().find("image->getStatus() != EIS_Normal"), std::string::npos);
+        EXPECT_LT(app->peakKb(), kPeakKb);
+    }
+}
+
+// Eight JPEG-LS slices with a private value of 250 MiB each: read within the
+// allowance of the header pass, none of the private values loaded.
+TEST_F(UnusualInput, SlicesWithLargePrivateValuesAreReadInBoundedMemory)
+{
+    const std::string dir = work / "private";
+    dicomfx::Phantom p = dicomfx::withSize(dicomfx::Phantom(), 64, 64);
+    p.codec = dicomfx::Codec::JpegLsLossless;
+    const std::vector<std::string> paths = dicomfx::writeLargePrivateValueSeries(dir, p);
+    const std::vector<uint16_t> reference = dicomfx::dcmtkFrame0(paths.front());
+    for (const bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict" : "-r 0");
+        const std::string file = work / "series.vms";
+        auto app = startRead(dir, file, strict);
+        EXPECT_EQ(app->waitExit(kStartSeconds), std::optional<int>(0)) << app->err();
+        testGpuContext();
+        ImageStorage image;
+        image.readDump(file.c_str());
+        ASSERT_EQ(image.sliceCount(), dicomfx::kLargePrivateSlices);
+        EXPECT_TRUE(samplesOf(image.images[0]["data"].rCa()) == reference);
         EXPECT_LT(app->peakKb(), kPeakKb);
     }
 }

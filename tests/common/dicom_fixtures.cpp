@@ -368,6 +368,19 @@ std::vector<std::string> writePhantomSeries(const std::string& dir, const Phanto
     return paths;
 }
 
+std::vector<std::string> writeSeriesWith(const std::string& dir, Phantom p, int slices,
+                                         const std::function<void(const std::string&, const Phantom&, int)>& write)
+{
+    fs::create_directories(dir);
+    p.slices = slices;
+    std::vector<std::string> paths;
+    for (int z = 0; z < p.slices; ++z) {
+        paths.push_back(dir + "/" + sliceFileName(p, z));
+        write(paths.back(), p, z);
+    }
+    return paths;
+}
+
 void writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ class DcmFileFormat;
 class DcmDataset;
 
 namespace dicomfx {
+
+// Values of 1.5 GiB in hostile files (holes in the file): an image position,
+// the pixel data of an overlay's frames, Overlay Data, LUT Data.
+constexpr uint32_t kHugeValueBytes = 3u << 29;
 
 // JpegBaseline needs at most 8 stored bits; RawBigEndian is uncompressed
 // explicit VR big endian. JpegExtended, JpegSpectral and JpegProgressive are
@@ -97,6 +102,9 @@ void saveSlice(DcmFileFormat& file, const std::string& path, Codec codec);
 std::string sliceFileName(const Phantom& p, int z);
 // Writes every slice into dir (created when missing); paths in slice order.
 std::vector<std::string> writePhantomSeries(const std::string& dir, const Phantom& p);
+// The same with each of `slices` slices written by `write` (paths in slice order).
+std::vector<std::string> writeSeriesWith(const std::string& dir, Phantom p, int slices,
+                                         const std::function<void(const std::string&, const Phantom&, int)>& write);
 
 using ::TempDir;
 

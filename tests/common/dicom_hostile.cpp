@@ -10,6 +10,7 @@
 
 #include "dicom_overlay_lut.h"
 #include "dicom_reframe.h"
+#include "dicom_structure_files.h"
 #include "jpeg_segments.h"
 #include "jpeg_stream_edits.h"
 
@@ -139,15 +140,9 @@ void writeUnderfilledImage(const std::string& path, const Phantom& p, int z, int
 
 std::vector<std::string> writeUnderfilledSeries(const std::string& dir, const Phantom& p)
 {
-    std::filesystem::create_directories(dir);
-    Phantom series = p;
-    series.slices = kUnderfilledSeriesSlices;
-    std::vector<std::string> paths;
-    for (int z = 0; z < series.slices; ++z) {
-        paths.push_back(dir + "/" + sliceFileName(series, z));
-        writeUnderfilledImage(paths.back(), series, z, kUnderfilledSeriesSide, kUnderfilledSeriesBytes);
-    }
-    return paths;
+    return writeSeriesWith(dir, p, kUnderfilledSeriesSlices, [](const std::string& path, const Phantom& q, int z) {
+        writeUnderfilledImage(path, q, z, kUnderfilledSeriesSide, kUnderfilledSeriesBytes);
+    });
 }
 
 namespace {
@@ -301,6 +296,14 @@ std::vector<HostileFile> hostileFiles()
     const auto cutShort = [](Codec codec) {
         return [codec](const std::string& path, const Phantom& p, int z) { writeScanCutShort(path, p, z, codec); };
     };
+    const auto nested = [](E_TransferSyntax syntax, bool defined) {
+        return [syntax, defined](const std::string& path, const Phantom& p, int z) {
+            writeNestedSequences(path, p, z, {syntax, defined, kHostileNesting, NestedSequence::PrivateMap});
+        };
+    };
+    const auto zeros = [](uint64_t bytes, bool dicm) {
+        return [bytes, dicm](const std::string& path, const Phantom&, int) { writeZeros(path, bytes, dicm); };
+    };
     const auto packed = [](int side, int frames) {
         return [side, frames](const std::string& path, const Phantom& p, int z) {
             writePackedFrames(path, p, z, side, frames);
@@ -360,6 +363,24 @@ std::vector<HostileFile> hostileFiles()
         {"JPEG lossless, 120000 empty fragments",
          [](const std::string& path, const Phantom& p, int z) { writeEmptyFragments(path, p, z, kEmptyFragments); },
          true, true, false, true},
+        // The structure of the file, before any pixel data.
+        {"10000 nested sequences, explicit VR little endian, undefined lengths",
+         nested(EXS_LittleEndianExplicit, false), false, false, false},
+        {"10000 nested sequences, explicit VR little endian, defined lengths", nested(EXS_LittleEndianExplicit, true),
+         false, false, false},
+        {"10000 nested sequences, implicit VR, undefined lengths", nested(EXS_LittleEndianImplicit, false), false, false,
+         false},
+        {"10000 nested sequences, implicit VR, defined lengths", nested(EXS_LittleEndianImplicit, true), false, false,
+         false},
+        {"10000 nested sequences, explicit VR big endian, undefined lengths", nested(EXS_BigEndianExplicit, false),
+         false, false, false},
+        {"10000 nested sequences, explicit VR big endian, defined lengths", nested(EXS_BigEndianExplicit, true), false,
+         false, false},
+        {"deflated: 2 GiB of zeros in 2 MB", writeDeflateBomb, false, false, false},
+        {"ImagePositionPatient of 1.5 GiB, implicit VR", writeHugeImagePosition, false, false, true},
+        {"64 MiB of zeros", zeros(kZeroFileBytes, false), false, false, true},
+        {"64 MiB of zeros after DICM", zeros(kZeroFileBytes, true), false, false, true},
+        {"4 GiB of zeros after DICM", zeros(kHugeZeroFileBytes, true), false, false, true},
     };
 }
 

@@ -18,9 +18,6 @@ namespace dicomfx {
 // Overlay planes of 64 x 64 at the image's corner.
 constexpr int kOverlaySide = 64;
 constexpr uint32_t kOverlayDataBytes = kOverlaySide * kOverlaySide / 8;
-// Values of 1.5 GiB: the pixel data of an overlay's frames, the Overlay Data
-// and the LUT Data of the hostile files.
-constexpr uint32_t kHugeValueBytes = 3u << 29;
 constexpr int kLutEntries = 4096;
 
 // Frames of the phantom from slice z on, 16 allocated bits, the overlay bit

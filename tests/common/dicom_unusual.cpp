@@ -14,6 +14,7 @@
 #include "dicom_overlay_lut.h"
 #include "dicom_reference.h"
 #include "dicom_reframe.h"
+#include "dicom_structure_files.h"
 #include "file_bytes.h"
 #include "jpeg_segments.h"
 
@@ -429,6 +430,14 @@ std::vector<UnusualFile> unusualFiles()
                       [kind](const std::string& path) { writeJpegStream(path, kind); }};
         return u;
     };
+    const auto nested = [p](E_TransferSyntax syntax, bool defined, NestedSequence sequence) {
+        return [p, syntax, defined, sequence](const std::string& path) {
+            writeNestedSequences(path, p, kUnusualSlice, {syntax, defined, kReportNesting, sequence});
+        };
+    };
+    const auto ofPhantom = [p](void (*write)(const std::string&, const Phantom&, int)) {
+        return [p, write](const std::string& path) { write(path, p, kUnusualSlice); };
+    };
     return {
         {"no SamplesPerPixel", writeNoSamplesPerPixel, true, false, phantomFrame(p)},
         {"JPEG lossless, first fragment ends inside DHT", writeJpegSplitInDht, true, false, phantomFrame(p)},
@@ -494,6 +503,14 @@ std::vector<UnusualFile> unusualFiles()
         split(jpegLsStreamKind(), 2, false),
         {"JPEG lossless, 3 frames in 2-byte fragments, offset table", writeJpegFramesInSmallFragments, true, false,
          phantomFrame(p), [kind = kinds[8]](const std::string& path) { writeJpegStream(path, kind); }},
+        {"20 nested content sequences, explicit VR, undefined lengths",
+         nested(EXS_LittleEndianExplicit, false, NestedSequence::ContentTree), true, false, phantomFrame(p)},
+        {"20 nested private sequences, implicit VR, defined lengths",
+         nested(EXS_LittleEndianImplicit, true, NestedSequence::PrivateMap), true, false, phantomFrame(p)},
+        {"20 nested content sequences, explicit VR big endian, defined lengths",
+         nested(EXS_BigEndianExplicit, true, NestedSequence::ContentTree), true, false, phantomFrame(p)},
+        {"deflated explicit VR little endian", ofPhantom(writeDeflatedSlice), true, false, phantomFrame(p)},
+        {"header values of the longest lengths", ofPhantom(writeLongestHeaderValues), true, false, phantomFrame(p)},
     };
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -38,6 +39,9 @@ struct ForkLimits {
     double seconds = 60;  // each child's time, from its start
     long residentKb = 0;  // a child found holding more is stopped (0: no bound)
     size_t atOnce = 0;    // children running at a time (0: all)
+    // Each child's address space: a larger allocation fails (0: no bound).
+    // Not under the sanitizers, which reserve terabytes of shadow memory.
+    uint64_t addressBytes = 0;
 };
 
 // What a process holds in memory now (0 when it cannot be read).
@@ -62,8 +66,26 @@ struct Child {
     std::chrono::steady_clock::time_point until;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FORKED_RUN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FORKED_RUN_SANITIZED 1
+#endif
+#endif
+
+inline void limitAddressSpace(uint64_t bytes)
+{
+#ifndef FORKED_RUN_SANITIZED
+    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    setrlimit(RLIMIT_AS, &limit);
+#else
+    (void)bytes;
+#endif
+}
+
 // The job in a child that writes what it returns into a pipe.
-inline Child start(const std::function<std::string()>& job, double seconds)
+inline Child start(const std::function<std::string()>& job, double seconds, uint64_t addressBytes)
 {
     Child c;
     int fds[2];
@@ -71,6 +93,7 @@ inline Child start(const std::function<std::string()>& job, double seconds)
     const pid_t pid = forkTied(SIGKILL);
     if (pid == 0) {
         close(fds[0]);
+        if (addressBytes > 0) limitAddressSpace(addressBytes);
         const std::string report = job();
         size_t done = 0;
         while (done < report.size()) {
@@ -124,7 +147,7 @@ inline std::vector<ForkedRun> runForkedAll(const std::vector<std::function<std::
     size_t next = 0, running = 0, left = jobs.size();
     while (left > 0) {
         for (; next < jobs.size() && running < atOnce; ++next, ++running) {
-            children[next] = start(jobs[next], limits.seconds);
+            children[next] = start(jobs[next], limits.seconds, limits.addressBytes);
         }
         bool progress = false;
         for (size_t k = 0; k < next; ++k) {

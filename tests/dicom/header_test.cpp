@@ -6,8 +6,10 @@
 
 #include <sys/stat.h>
 
+#include "bounded_file_format.h"
 #include "dicom_file_in_memory.h"
 #include "dicom_hostile.h"
+#include "dicom_structure_files.h"
 #include "dicom_test_util.h"
 #include "slice_decoder.h"
 
@@ -291,6 +293,7 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
 
 // A file read at once is parsed from memory only when every length it
 // declares fits in it: DCMTK allocates a value at its declared length first.
+// Such a file is not parsed from the file either.
 TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
 {
     TempDir dir;
@@ -310,18 +313,41 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
     putLe32(bytes, f.at - 4, static_cast<uint32_t>(f.size + 16));
     writeFile(fragment, bytes);
 
+    for (const std::string& path : {whole, meta, tail, fragment}) {
+        SCOPED_TRACE(path);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        BoundedFileFormat file;
+        std::optional<bool> marked;
+        const InMemoryLoad load = loadEncapsulatedFile(path, st, file, marked);
+        EXPECT_EQ(marked, std::optional<bool>(true));
+        EXPECT_EQ(load == InMemoryLoad::Loaded, path == whole);
+        BoundedFileFormat fromFile;
+        EXPECT_EQ(loadSliceHeader(path, fromFile), path == whole);
+    }
+}
+
+// A compressed file is read whole only when nothing but its pixel data is
+// longer than DCMTK reads at once, and it is within the allowance of a file:
+// no value the read does not use is read.
+TEST(ReadHeader, FilesWithLargeValuesBesidesTheirPixelsAreNotReadWhole)
+{
+    TempDir dir;
+    Phantom p;
+    p.rows = p.cols = 16;
     struct Case {
-        std::string path;
+        uint32_t privateBytes;
         InMemoryLoad load;
     };
-    for (const Case& c : {Case{whole, InMemoryLoad::Loaded}, Case{meta, InMemoryLoad::NotRead},
-                          Case{tail, InMemoryLoad::NotRead}, Case{fragment, InMemoryLoad::NotRead}}) {
-        SCOPED_TRACE(c.path);
+    for (const Case& c : {Case{4, InMemoryLoad::Loaded}, Case{4096, InMemoryLoad::Loaded},
+                          Case{4098, InMemoryLoad::NotRead}, Case{kLargePrivateBytes, InMemoryLoad::NotRead}}) {
+        SCOPED_TRACE(c.privateBytes);
+        const std::string path = dir / "f.dcm";
+        writeLargePrivateValue(path, p, 0, c.privateBytes);
         struct stat st;
-        ASSERT_EQ(stat(c.path.c_str(), &st), 0);
-        DcmFileFormat file;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        BoundedFileFormat file;
         std::optional<bool> marked;
-        EXPECT_EQ(loadEncapsulatedFile(c.path, st, file, marked), c.load);
-        EXPECT_EQ(marked, std::optional<bool>(true));
+        EXPECT_EQ(loadEncapsulatedFile(path, st, file, marked), c.load);
     }
 }

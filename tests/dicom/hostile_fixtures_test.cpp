@@ -1,6 +1,7 @@
 // The hostile files are built as described: the bytes and header fields each
 // one changes. What DCMTK does with them, with and without the pixel-data
-// check, is in the pixel-data check's own tests.
+// check, is in the pixel-data check's own tests; their headers are read as
+// the reader reads them, after the walk over their structure.
 #include <cstdint>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "dicom_overlay_lut.h"
 #include "dicom_reference.h"
 #include "jpeg_segments.h"
+#include "slice_decoder.h"
 
 using namespace dicomfx;
 
@@ -44,7 +46,7 @@ HeaderFacts headerFacts(const std::string& path, const Phantom& p)
 {
     HeaderFacts facts;
     DcmFileFormat file;
-    if (file.loadFile(path.c_str()).bad()) return facts;
+    if (!loadSliceHeader(path, file)) return facts;
     DcmDataset* ds = file.getDataset();
     OFString series, expected, position, orientation;
     phantomSlice(p, 0)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, expected);

@@ -254,6 +254,21 @@ std::vector<RefusedFile> refusedFiles()
         // DicomImage loads LUT Data whole before it compares it with the
         // descriptor.
         hostile("LUT Data of 1.5 GiB for 4096 entries", W::NeedsTheCheck),
+        // The file's structure: DCMTK's parser recurses once per level
+        // (crashes), loads every value of a deflated data set (2 GB), the
+        // header pass loads a position of 1.5 GiB whole, and a file of
+        // zeros parses as one element per 8 bytes.
+        hostile("10000 nested sequences, explicit VR little endian, undefined lengths", W::NeedsTheWalk),
+        hostile("10000 nested sequences, explicit VR little endian, defined lengths", W::NeedsTheWalk),
+        hostile("10000 nested sequences, implicit VR, undefined lengths", W::NeedsTheWalk),
+        hostile("10000 nested sequences, implicit VR, defined lengths", W::NeedsTheWalk),
+        hostile("10000 nested sequences, explicit VR big endian, undefined lengths", W::NeedsTheWalk),
+        hostile("10000 nested sequences, explicit VR big endian, defined lengths", W::NeedsTheWalk),
+        hostile("deflated: 2 GiB of zeros in 2 MB", W::NeedsTheWalk),
+        hostile("ImagePositionPatient of 1.5 GiB, implicit VR", W::NeedsTheWalk),
+        hostile("64 MiB of zeros", W::NeedsTheWalk),
+        hostile("64 MiB of zeros after DICM", W::NeedsTheWalk),
+        hostile("4 GiB of zeros after DICM", W::NeedsTheWalk),
     };
 }
 

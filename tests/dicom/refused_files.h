@@ -14,8 +14,10 @@ namespace dicomtest {
 // the allocator has it), or read it in a way only the check prevents: hang,
 // crash, take far more memory than the image is worth, hand on samples the
 // decoder did not write (or wrote scaled down), or read a file the format
-// forbids.
-enum class WithoutCheck { DcmtkRefuses, DcmtkRefusesAfterAHugeRequest, NeedsTheCheck };
+// forbids. NeedsTheWalk: DCMTK's parser, or the header pass's reads after it,
+// do so before any pixel data is checked; the walk over the file's structure
+// (dicom_structure.h) refuses the file before DCMTK parses it.
+enum class WithoutCheck { DcmtkRefuses, DcmtkRefusesAfterAHugeRequest, NeedsTheCheck, NeedsTheWalk };
 
 struct RefusedFile {
     std::string name;

@@ -1,8 +1,11 @@
 // Writes seeds for fuzz_dicom_read into DIR: small phantom series written with
 // DCMTK in every layout and codec the reader takes, two slices per seed in the
 // target's input format; then each legal but unusual file (frames over several
-// fragments, multi-frame, blank JPEG-LS, extra segments) and each hostile file
-// alone.
+// fragments, multi-frame, blank JPEG-LS, extra segments, nested sequences,
+// deflated data sets, the longest header values) and each hostile file alone
+// (those up to the fuzz run's 1 MiB), and small files of hostile structure:
+// sequences nested past the bound in each syntax and length encoding, a
+// deflate bomb of 72 MiB, zeros.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +15,7 @@
 #include "dicom_hostile.h"
 #include "dicom_input_files.h"
 #include "dicom_seed_series.h"
+#include "dicom_structure_files.h"
 #include "dicom_unusual.h"
 
 int main(int argc, char** argv)
@@ -38,10 +42,28 @@ int main(int argc, char** argv)
     dicomfx::TempDir dir;
     const std::string path = dir / "file.dcm";
     const dicomfx::Phantom small = dicomfx::withSize(dicomfx::Phantom(), 16, 16);
+    constexpr size_t kMostSeedBytes = 1 << 20;
+    const auto seed = [&](const std::string& name) {
+        const std::string bytes = readFile(path);
+        if (bytes.size() <= kMostSeedBytes) writeFile(out + "/" + name, joinDicomInput(0, {bytes}));
+    };
     for (const dicomfx::HostileFile& h : dicomfx::hostileFiles()) {
         if (h.large) continue;
         h.write(path, small, 0);
-        writeFile(out + "/hostile_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
+        seed("hostile_" + std::to_string(n++));
+    }
+    n = 0;
+    for (const E_TransferSyntax syntax : {EXS_LittleEndianExplicit, EXS_LittleEndianImplicit, EXS_BigEndianExplicit})
+        for (const bool defined : {false, true}) {
+            dicomfx::writeNestedSequences(path, small, 0,
+                                          {syntax, defined, dicomfx::kSeedNesting, dicomfx::NestedSequence::PrivateMap});
+            seed("nested_" + std::to_string(n++));
+        }
+    dicomfx::writeDeflatedZeros(path, small, 0, uint64_t(72) << 20);
+    seed("deflated_zeros");
+    for (const bool dicm : {false, true}) {
+        dicomfx::writeZeros(path, 4096, dicm);
+        seed(dicm ? "zeros_dicm" : "zeros");
     }
     return 0;
 }

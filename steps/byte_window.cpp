@@ -1,0 +1,81 @@
+#include "byte_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "file_descriptor.h"
+
+namespace {
+constexpr size_t kWindowBytes = 4 << 10;  // the headers of an ordinary file
+}  // namespace
+
+size_t MemoryBytes::read(char* to, size_t n)
+{
+    const size_t count = std::min(n, size_ - at_);
+    std::memcpy(to, data_ + at_, count);
+    at_ += count;
+    return count;
+}
+
+uint64_t MemoryBytes::skip(uint64_t n)
+{
+    const size_t count = size_t(std::min<uint64_t>(n, size_ - at_));
+    at_ += count;
+    return count;
+}
+
+size_t FileBytes::read(char* to, size_t n)
+{
+    if (at_ >= size_) return 0;
+    const size_t count = readUpTo(fd_, to, size_t(std::min<uint64_t>(n, size_ - at_)), off_t(at_));
+    at_ += count;
+    return count;
+}
+
+uint64_t FileBytes::skip(uint64_t n)
+{
+    const uint64_t count = at_ >= size_ ? 0 : std::min(n, size_ - at_);
+    at_ += count;
+    return count;
+}
+
+ByteWindow::ByteWindow(ByteSource& source) : source_(source), window_(new char[kWindowBytes]) {}
+
+const char* ByteWindow::look(size_t n)
+{
+    if (end_ - begin_ >= n) return window_.get() + begin_;
+    // Keep what is left and fill up behind it.
+    std::memmove(window_.get(), window_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < n) {
+        const size_t got = source_.read(window_.get() + end_, kWindowBytes - end_);
+        if (got == 0) return nullptr;
+        end_ += got;
+    }
+    return window_.get();
+}
+
+bool ByteWindow::skip(uint64_t n)
+{
+    const uint64_t held = end_ - begin_;
+    if (n <= held) {
+        begin_ += size_t(n);
+        at_ += n;
+        return true;
+    }
+    begin_ = end_ = 0;
+    const uint64_t passed = source_.skip(n - held);
+    at_ += held + passed;
+    return passed == n - held;
+}
+
+size_t ByteWindow::take(char* to, size_t n)
+{
+    size_t done = std::min(n, end_ - begin_);
+    std::memcpy(to, window_.get() + begin_, done);
+    begin_ += done;
+    if (done < n) done += source_.read(to + done, n - done);
+    at_ += done;
+    return done;
+}
