@@ -103,13 +103,15 @@ private:
         p.free = first;
     }
 
-    // Fills the thread's empty list with kMoveBlocks blocks.
+    // Fills the thread's empty list with kMoveBlocks blocks (one once the
+    // thread gave its list back).
     static void refill(LocalBlocks& l)
     {
-        (void)&localReturn;  // the list goes back when the thread ends
+        if (!l.ended) (void)&localReturn;  // the list goes back when the thread ends
+        const size_t wanted = l.ended ? 1 : kMoveBlocks;
         Shared& p = shared();
         std::lock_guard<std::mutex> held(p.mutex);
-        while (l.count < kMoveBlocks) {
+        while (l.count < wanted) {
             FreeBlock* b = p.free;
             if (b) {
                 p.free = b->next;
