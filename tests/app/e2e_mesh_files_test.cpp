@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "large_mesh_files.h"
 #include "mesh_file_run.h"
+#include "sanitized_build.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_P(MeshFileStart, MeshesAreDrawnInFileOrderWithinTheBound)
     const MeshFileRun run = runOnMeshFile(server.display(), session, file, work.path(), kStartSeconds);
     EXPECT_TRUE(run.drawn);
     EXPECT_EQ(run.status, std::optional<int>(0));
-    EXPECT_LT(run.peakKb, kMeshFilePeakKb);
+    if (!kSanitizedBuild) EXPECT_LT(run.peakKb, kMeshFilePeakKb);
     size_t at = 0;
     for (const std::string& name : c.names) {
         const size_t found = run.out.find("name <tString> = " + name + "\n", at);

@@ -14,6 +14,7 @@
 #include "meshfiles_3ds_builder.h"
 #include "meshfiles_fixtures.h"
 #include "quiet_streams.h"
+#include "sanitized_build.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
@@ -196,6 +197,6 @@ TEST(LoadMeshFile, LargeFilesLoadInFileOrderWithinTheirMemory)
         std::string expected;
         for (const std::string& n : c.names) expected += (expected.empty() ? "" : ",") + n;
         EXPECT_EQ(names, expected);
-        EXPECT_LT(runs[k].peakKb - startKb, c.boundKb) << runs[k].peakKb - startKb << " KiB";
+        if (!kSanitizedBuild) EXPECT_LT(runs[k].peakKb - startKb, c.boundKb) << runs[k].peakKb - startKb << " KiB";
     }
 }

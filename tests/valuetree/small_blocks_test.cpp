@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forked_run.h"
+#include "sanitized_build.h"
 #include "value_tree.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST(SmallBlocks, ValuesPassedBetweenThreadsStayIntact)
 
 TEST(SmallBlocks, ThreadsThatEndGiveTheirBlocksBack)
 {
+    if (kSanitizedBuild) GTEST_SKIP() << "the blocks come from the heap";
     // Each thread ends holding up to a thousand spare blocks of each size; 400
     // threads that kept them would leave about 40 MB behind.
     const ForkedRun run = runForked(
@@ -136,6 +138,7 @@ TEST(SmallBlocks, ThreadsThatEndGiveTheirBlocksBack)
 
 TEST(SmallBlocks, ChildrenForkedWhileThreadsMakeValuesMakeTheirOwn)
 {
+    if (kSanitizedBuild) GTEST_SKIP() << "the blocks come from the heap";
     std::atomic<bool> stop{false};
     std::vector<std::thread> busy;
     for (int t = 0; t < 4; ++t)
