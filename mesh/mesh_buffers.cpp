@@ -152,6 +152,7 @@ bool FrameBuffers::create(const cNameSpaceArray& meshes, int index, const Triple
         }
     }
 
+    shared_.erase(record.value());  // buffers of its own: no place in a batch
     NewBuffer indexBuffer;
     upload(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer.name(), 12 * size_t(triangles.count), triangles.data);
     if (ownVertices) {

@@ -50,7 +50,9 @@ TEST_P(MeshFileStart, MeshesAreDrawnInFileOrderWithinTheBound)
     const MeshFileRun run = runOnMeshFile(server.display(), session, file, work.path(), kStartSeconds);
     EXPECT_TRUE(run.drawn);
     EXPECT_EQ(run.status, std::optional<int>(0));
-    if (!kSanitizedBuild) EXPECT_LT(run.peakKb, kMeshFilePeakKb);
+    if (!kSanitizedBuild) {
+        EXPECT_LT(run.peakKb, kMeshFilePeakKb);
+    }
     size_t at = 0;
     for (const std::string& name : c.names) {
         const size_t found = run.out.find("name <tString> = " + name + "\n", at);

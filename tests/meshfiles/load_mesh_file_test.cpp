@@ -197,6 +197,8 @@ TEST(LoadMeshFile, LargeFilesLoadInFileOrderWithinTheirMemory)
         std::string expected;
         for (const std::string& n : c.names) expected += (expected.empty() ? "" : ",") + n;
         EXPECT_EQ(names, expected);
-        if (!kSanitizedBuild) EXPECT_LT(runs[k].peakKb - startKb, c.boundKb) << runs[k].peakKb - startKb << " KiB";
+        if (!kSanitizedBuild) {
+            EXPECT_LT(runs[k].peakKb - startKb, c.boundKb) << runs[k].peakKb - startKb << " KiB";
+        }
     }
 }
