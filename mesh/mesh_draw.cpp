@@ -93,7 +93,7 @@ void drawRecords(MeshStorage& store, bool meshColor)
             if (ownVertices) current = sources.vertices;
         } else if (ownVertices) {
             const varRef* own = findEntry(keys, kVbo);
-            current = VertexSource{own ? GLuint(own->rInt()) : 0, 0, 0};
+            current = VertexSource{own ? GLuint(own->rInt()) : 0, 0, 12 * size_t(vertices.rows().count)};
         }
 
         const bool drawn =
