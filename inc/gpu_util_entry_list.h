@@ -68,6 +68,8 @@ GPU_ENTRY(void, glGenBuffersARB, (GLsizei n, GLuint* buffers), (n, buffers))
 GPU_ENTRY(void, glBindBufferARB, (GLenum target, GLuint buffer), (target, buffer))
 GPU_ENTRY(void, glBufferDataARB, (GLenum target, GLsizeiptrARB size, const void* data, GLenum usage),
           (target, size, data, usage))
+GPU_ENTRY(void, glBufferSubDataARB, (GLenum target, GLintptrARB offset, GLsizeiptrARB size, const void* data),
+          (target, offset, size, data))
 GPU_ENTRY(void, glDeleteBuffersARB, (GLsizei n, const GLuint* buffers), (n, buffers))
 GPU_ENTRY(void*, glMapBufferARB, (GLenum target, GLenum access), (target, access))
 GPU_ENTRY(GLboolean, glUnmapBufferARB, (GLenum target), (target))

@@ -2,6 +2,7 @@
 // the selection and the GL state that drawing leaves for picking.
 #pragma once
 
+#include "shared_mesh_buffers.h"
 #include "value_tree.h"
 
 class gpuProgram;
@@ -34,7 +35,10 @@ public:
     double projMatrix[16] = {};
     double modelMatrix[16] = {};
     int viewport[4] = {};
+    // Where the small records that share buffers lie in them.
+    SharedMeshBuffers sharedBuffers;
 };
 
-// Deletes the vertex and index buffers named by "vbo"/"vboi" of every record.
+// Deletes the vertex and index buffers named by "vbo"/"vboi" of every record,
+// each buffer once (small records share theirs).
 void deleteMeshBuffers(varRef& root);

@@ -93,16 +93,13 @@ bool cleanTriangles(const std::string& b, const Chunk& tri, std::string& out)
     return true;
 }
 
-// Names of the clean copy: kLastIndex - index in fixed-width digits, so that
-// each object's name sorts before those of the objects before it.
+// Names of the clean copy: the object's index in fixed-width digits.
 constexpr size_t kIndexDigits = 10;
-constexpr size_t kLastIndex = 9999999999;
 
 std::string indexName(size_t index)
 {
     std::string digits(kIndexDigits, '0');
-    size_t value = kLastIndex - index;
-    for (size_t i = kIndexDigits; i-- > 0 && value > 0; value /= 10) digits[i] = char('0' + value % 10);
+    for (size_t i = kIndexDigits; i-- > 0 && index > 0; index /= 10) digits[i] = char('0' + index % 10);
     return digits;
 }
 
@@ -148,17 +145,5 @@ bool clean3ds(const std::string& b, std::string& clean, std::vector<std::string>
             if (item.id == kObject && !cleanObject(b, item, editor, names)) return false;
     }
     clean = chunk(kMain, chunk(kEditor, editor));
-    return true;
-}
-
-bool meshIndexOfName(const std::string& name, size_t& index)
-{
-    if (name.size() != kIndexDigits) return false;
-    size_t value = 0;
-    for (const char c : name) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + size_t(c - '0');
-    }
-    index = kLastIndex - value;
     return true;
 }

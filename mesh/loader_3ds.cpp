@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include <lib3ds/file.h>
@@ -107,36 +106,50 @@ bool meshesAreSound(const Lib3dsFile* model)
     return true;
 }
 
-// The meshes in the order of their objects in the file, each with the index
-// its clean-copy name gives; false when a name is not such an index.
-bool meshesInFileOrder(const Lib3dsFile* model, size_t objects, std::vector<std::pair<size_t, Lib3dsMesh*>>& out)
+void putWord(std::string& out, size_t at, uint32_t v)
 {
-    for (Lib3dsMesh* m = model->meshes; m; m = m->next) {
-        size_t index = 0;
-        if (!meshIndexOfName(std::string(m->name, strnlen(m->name, sizeof m->name)), index) || index >= objects)
-            return false;
-        out.emplace_back(index, m);
-    }
-    std::sort(out.begin(), out.end());
-    return true;
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = char(v >> (8 * i) & 0xff);
 }
 
-void addMesh(varRef& tree, const std::string& name, const Lib3dsMesh* m)
+// The objects of the clean copy (a main chunk holding one editor chunk of
+// object chunks), each as a file of its own: lib3ds keeps about 100 bytes
+// per face, so it reads one object at a time.
+class CleanObjects {
+public:
+    explicit CleanObjects(const std::string& clean) : clean_(clean) {}
+    // The next object as a whole file; false after the last.
+    bool next(std::string& file)
+    {
+        if (at_ + kHeader > clean_.size()) return false;
+        uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = length << 8 | uint8_t(clean_[at_ + 2 + size_t(i)]);
+        if (length < kHeader || length > clean_.size() - at_) return false;
+        file.assign(clean_, 0, 2 * kHeader);
+        putWord(file, 2, uint32_t(2 * kHeader + length));
+        putWord(file, kHeader + 2, uint32_t(kHeader + length));
+        file.append(clean_, at_, length);
+        at_ += length;
+        return true;
+    }
+
+private:
+    static constexpr size_t kHeader = 6;
+    const std::string& clean_;
+    size_t at_ = 2 * kHeader;  // past the main and editor headers
+};
+
+// The mesh record of a lib3ds mesh (its matrix not yet traced).
+varRef meshRecord(const std::string& name, const Lib3dsMesh* m)
 {
     varRef rec;
     rec.create(tNameSpace);
     rec.add("name", name);
-    if (!tree.exists("meshes")) tree.add("meshes", cNameSpaceArray());
-    tree["meshes"].rNsa().push_back(rec);
 
     rec.add("ftm", cArray());
     cArray& ftm = rec["ftm"].rCa();
     ftm.create(tFloat, 16, 1, 1);
     float* pnt = ftm.ptr<float>();
-    for (int i = 0; i < 16; ++i) {
-        pnt[i] = m->matrix[i / 4][i % 4];
-        TRACE(pnt[i]);
-    }
+    for (int i = 0; i < 16; ++i) pnt[i] = m->matrix[i / 4][i % 4];
 
     rec.add("vert", cArray());
     cArray& vert = rec["vert"].rCa();
@@ -150,6 +163,7 @@ void addMesh(varRef& tree, const std::string& name, const Lib3dsMesh* m)
     int* t = verti.ptr<int>();
     for (Lib3dsDword f = 0; f < m->faces; ++f)
         for (int k = 0; k < 3; ++k) t[3 * size_t(f) + size_t(k)] = m->faceL[f].points[k];
+    return rec;
 }
 
 }  // namespace
@@ -160,15 +174,36 @@ Loader3ds::~Loader3ds() = default;
 
 int Loader3ds::load(varRef& tree)
 {
-    std::unique_ptr<Lib3dsFile, Lib3dsFileFree> model(lib3ds_file_new());
-    if (!model) throw kLoadingFileFailed;
-    std::string bytes, clean;
+    std::string clean;
     std::vector<std::string> names;
-    if (!readWholeFile(fileName, bytes)) throw kFileDontExist;
-    if (!clean3ds(bytes, clean, names) || !read3ds(model.get(), clean)) throw kLoadingFileFailed;
-    std::vector<std::pair<size_t, Lib3dsMesh*>> meshes;
-    if (!meshesAreSound(model.get()) || !meshesInFileOrder(model.get(), names.size(), meshes)) throw kLoadingFileFailed;
+    {
+        std::string bytes;
+        if (!readWholeFile(fileName, bytes)) throw kFileDontExist;
+        if (!clean3ds(bytes, clean, names)) throw kLoadingFileFailed;
+    }
+    // Every object is read before the tree changes; lib3ds gives each one
+    // back as the only mesh of its file.
+    std::vector<varRef> records;
+    CleanObjects objects(clean);
+    std::string file;
+    for (size_t index = 0; objects.next(file); ++index) {
+        std::unique_ptr<Lib3dsFile, Lib3dsFileFree> model(lib3ds_file_new());
+        if (!model) throw kLoadingFileFailed;
+        if (!read3ds(model.get(), file) || !meshesAreSound(model.get())) throw kLoadingFileFailed;
+        for (const Lib3dsMesh* m = model->meshes; m; m = m->next) {
+            if (index >= names.size()) throw kLoadingFileFailed;
+            records.push_back(meshRecord(names[index], m));
+        }
+    }
     tree.add("name", "ROOT");
-    for (const auto& [index, mesh] : meshes) addMesh(tree, names[index], mesh);
+    if (records.empty()) return 1;
+    tree.add("meshes", cNameSpaceArray());
+    cNameSpaceArray& meshes = tree["meshes"].rNsa();
+    meshes.reserve(int(records.size()));
+    for (const varRef& rec : records) {
+        meshes.push_back(rec);
+        const float* pnt = rec["ftm"].rCa().ptr<float>();
+        for (int i = 0; i < 16; ++i) TRACE(pnt[i]);
+    }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "draw_pacing.h"
 #include "gpu_util_gl.h"
 #include "gpu_util_program.h"
 #include "mesh_buffers.h"
@@ -46,24 +47,25 @@ private:
     int value_ = 0;
 };
 
-void drawTriangles(GLuint indexBuffer, GLuint vertexBuffer, size_t vertexFloats, int triangleCount)
+void drawTriangles(const IndexSource& indices, const VertexSource& vertices, int triangleCount, DrawPacing& pacing)
 {
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indices.buffer);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertices.buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(uintptr_t(4 * vertexFloats)));
-    glDrawElements(GL_TRIANGLES, 3 * triangleCount, GL_UNSIGNED_INT, nullptr);
+    glVertexPointer(3, GL_FLOAT, 0, reinterpret_cast<const void*>(uintptr_t(vertices.positions)));
+    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(uintptr_t(vertices.normals)));
+    pacing.drawTriangles(triangleCount, indices.offset);
 }
 
 void drawRecords(MeshStorage& store, bool meshColor)
 {
     cNameSpaceArray& meshes = store.root["meshes"].rNsa();
     SharedVertices vertices(store.root);
-    size_t vertexFloats = 3 * size_t(vertices.rows().count);
-    GLuint vertexBuffer = 0;  // none: the root's array has no buffer
+    VertexSource current;  // none: the root's array has no buffer
     SelectedUniform selectedUniform(store.lightProgram);
+    FrameBuffers buffers(store.sharedBuffers);
+    DrawPacing pacing;
     for (int i = 0; i < meshes.size(); ++i) {
         const varRef& record = meshes[i];
         const cNameSpace& keys = record.rNs();
@@ -80,19 +82,23 @@ void drawRecords(MeshStorage& store, bool meshColor)
         const TripleRows<int> triangles = intRows(entry(keys, kVerti).rCa());
         const bool ownVertices = vertices.visit(findEntry(keys, kVert));
         const varRef* indexBuffer = findEntry(keys, kVboi);
-        if (!indexBuffer && createMeshBuffers(record, triangles, vertices)) indexBuffer = findEntry(keys, kVboi);
+        if (!indexBuffer && buffers.create(meshes, i, triangles, vertices)) indexBuffer = findEntry(keys, kVboi);
         // A record with its own vertices draws from its own buffer; parts without
         // draw from the buffer of the record whose array they index.
-        if (ownVertices) {
-            vertexFloats = 3 * size_t(vertices.rows().count);
+        IndexSource indices;
+        if (indexBuffer) {
+            const FrameBuffers::Sources sources =
+                buffers.sources(record, findEntry(keys, kVbo), *indexBuffer, vertices.rows().count);
+            indices = sources.indices;
+            if (ownVertices) current = sources.vertices;
+        } else if (ownVertices) {
             const varRef* own = findEntry(keys, kVbo);
-            vertexBuffer = own ? GLuint(own->rInt()) : 0;
+            current = VertexSource{own ? GLuint(own->rInt()) : 0, 0, 12 * size_t(vertices.rows().count)};
         }
 
         const bool drawn =
             inShownSet(entry(keys, kDisablePaint).rInt(), store.junkView) && triangles.count > store.minMeshSize;
-        if (drawn && indexBuffer && vertexBuffer != 0)
-            drawTriangles(GLuint(indexBuffer->rInt()), vertexBuffer, vertexFloats, triangles.count);
+        if (drawn && indexBuffer && current.buffer != 0) drawTriangles(indices, current, triangles.count, pacing);
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_LINE_STIPPLE);

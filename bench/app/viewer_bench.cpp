@@ -2,7 +2,7 @@
 // volume, one displayFrame of the marched surface, and the program's start-up
 // from process start to the first drawn frame. And the program's peak memory
 // with one slice at the frame limit (8192 x 8192 grey), written as a series
-// file with "-out".
+// file with "-out", and on large mesh files until their meshes are drawn.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -17,6 +17,8 @@
 #include "dicom_hostile.h"
 #include "gpu_test_window.h"
 #include "init_and_run.h"
+#include "large_mesh_files.h"
+#include "mesh_file_run.h"
 #include "sound_jpeg_frame.h"
 #include "viewer.h"
 #include "viewer_commands.h"
@@ -205,5 +207,40 @@ void BM_OneSliceAtTheFrameLimit(benchmark::State& state)
     state.counters["bytes_per_sample"] = double(peakKb) * 1024 / (double(kSide) * kSide);
 }
 BENCHMARK(BM_OneSliceAtTheFrameLimit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The program on 100,000 one-triangle DirectX meshes (argument 0) and on 20
+// 3DS objects of 65,535 faces (argument 1), each until its meshes are drawn,
+// and on a one-mesh file of the same kind in the same run: what the large
+// file costs above the small one, per mesh and per face.
+void BM_MeshFilePeakMemory(benchmark::State& state)
+{
+    using namespace largefx;
+    dicomfx::TempDir work;
+    const std::string small = work / "small", large = work / "large";
+    const bool directX = state.range(0) == 0;
+    const double count = directX ? kManyMeshes : double(kManyObjects) * kObjectFaces;
+    if (directX) {
+        writeOneTriangleMeshesX(small, 1);
+        writeOneTriangleMeshesX(large, kManyMeshes);
+    } else {
+        dicomfx::writeTextFile(small, gridObjects3ds(1, 2));
+        dicomfx::writeTextFile(large, gridObjects3ds(kManyObjects, kObjectFaces));
+    }
+    PrivateXServer server;
+    XSession session(server.display());
+    long smallKb = 0, largeKb = 0;
+    for (auto _ : state) {
+        const MeshFileRun base = runOnMeshFile(server.display(), session, small, work.path(), 120);
+        const MeshFileRun run = runOnMeshFile(server.display(), session, large, work.path(), 600);
+        if (!base.drawn || !run.drawn || base.status != std::optional<int>(0) || run.status != std::optional<int>(0))
+            state.SkipWithError("the meshes were not drawn");
+        smallKb = base.peakKb;
+        largeKb = run.peakKb;
+    }
+    state.counters["peak_mb"] = double(largeKb) / 1024;
+    state.counters["one_mesh_peak_mb"] = double(smallKb) / 1024;
+    state.counters[directX ? "bytes_per_mesh" : "bytes_per_face"] = double(largeKb - smallKb) * 1024 / count;
+}
+BENCHMARK(BM_MeshFilePeakMemory)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

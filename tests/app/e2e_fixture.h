@@ -29,12 +29,6 @@ inline std::string testNameOf(std::string name)
 }
 
 inline bool nonBlack(const Rgb& p) { return p[0] + p[1] + p[2] > 30; }
-// Lit mesh colours; the slice panel is grey.
-inline bool coloured(const Rgb& p)
-{
-    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
-    return hi - lo > 12;
-}
 // The selection colour (200, 16, 90) under the light: red first, blue second,
 // little green.
 inline bool selectionColoured(const Rgb& p) { return p[0] > p[1] + 40 && p[2] > p[1] + 15 && p[0] > p[2]; }

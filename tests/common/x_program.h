@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -37,6 +38,13 @@ private:
 };
 
 using Rgb = std::array<int, 3>;
+
+// Lit mesh colours; the slice panel is grey.
+inline bool coloured(const Rgb& p)
+{
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi - lo > 12;
+}
 
 // The screen's pixels, rows from the top.
 struct Screenshot {

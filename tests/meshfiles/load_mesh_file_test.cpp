@@ -2,11 +2,19 @@
 // descent into frames.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+
 #include "bio.h"
+#include "forked_run.h"
+#include "large_mesh_files.h"
 #include "mesh_load.h"
+#include "mesh_prepare.h"
 #include "mesh_writers.h"
 #include "meshfiles_3ds_builder.h"
 #include "meshfiles_fixtures.h"
+#include "quiet_streams.h"
+#include "sanitized_build.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
@@ -151,5 +159,72 @@ TEST(LoadMeshFile, PathsWithoutMeshesThrow)
         EXPECT_EQ(l.thrown, "[frames] not found") << c.name;
         EXPECT_EQ(l.err, c.err) << c.name;
         EXPECT_TRUE(l.root.isSet()) << c.name;
+    }
+}
+
+// Files of many faces or many meshes, each beside a small file of its kind,
+// loaded and prepared in a child: the meshes come in file order, and what the
+// child holds on top of what it started with stays within 48 bytes per face
+// (77 when lib3ds read the file whole) and 1,600 bytes per mesh record (2,000
+// when every small value of the tree took a heap chunk).
+TEST(LoadMeshFile, LargeFilesLoadInFileOrderWithinTheirMemory)
+{
+    using namespace largefx;
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> names;  // first ones, and the last
+        int meshes;
+        long boundKb;  // above the child's start
+    };
+    std::vector<Case> cases = {
+        {"one DirectX mesh", dir / "one.x", {"Patient-1"}, 1, 8 * 1024},
+        {"100,000 one-triangle DirectX meshes", dir / "many.x", {"Patient-1", "Patient-2", "Patient-100000"}, kManyMeshes,
+         8 * 1024 + kManyMeshes * 1600L / 1024},
+        {"one 3DS object", dir / "one.3ds", {objectName(0)}, 1, 8 * 1024},
+        {"three 3DS objects", dir / "three.3ds", {objectName(0), objectName(1), objectName(2)}, 3, 8 * 1024},
+        {"20 3DS objects of 65,535 faces", dir / "large.3ds", {objectName(0), objectName(1), objectName(19)},
+         kManyObjects, 8 * 1024 + long(kManyObjects) * kObjectFaces * 48 / 1024},
+    };
+    writeOneTriangleMeshesX(cases[0].file, 1);
+    writeOneTriangleMeshesX(cases[1].file, kManyMeshes);
+    writeFile(cases[2].file, gridObjects3ds(1, 2));
+    writeFile(cases[3].file, gridObjects3ds(3, 450));
+    writeFile(cases[4].file, gridObjects3ds(kManyObjects, kObjectFaces));
+
+    std::vector<std::function<std::string()>> jobs;
+    for (const Case& c : cases)
+        jobs.push_back([&c] {
+            const long startKb = residentKb(getpid());
+            QuietStreams quiet;
+            varRef root;
+            loadMeshFile(root, c.file.c_str());
+            float center[3], size[3];
+            prepareMeshTree(root, center, size, false, false, false);
+            const cNameSpaceArray& meshes = root["meshes"].rNsa();
+            std::string names;
+            for (size_t k = 0; k + 1 < c.names.size(); ++k) names += meshes[int(k)]["name"].rString() + ",";
+            names += meshes[meshes.size() - 1]["name"].rString();
+            return std::to_string(startKb) + " " + std::to_string(meshes.size()) + " " + names;
+        });
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{120, 0, 1});
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runs[k].ended);
+        std::istringstream report(runs[k].report);
+        long startKb = 0;
+        int meshes = 0;
+        std::string names;
+        report >> startKb >> meshes;
+        std::getline(report >> std::ws, names);
+        EXPECT_EQ(meshes, c.meshes);
+        std::string expected;
+        for (const std::string& n : c.names) expected += (expected.empty() ? "" : ",") + n;
+        EXPECT_EQ(names, expected);
+        if (!kSanitizedBuild) {
+            EXPECT_LT(runs[k].peakKb - startKb, c.boundKb) << runs[k].peakKb - startKb << " KiB";
+        }
     }
 }
