@@ -19,15 +19,6 @@
 
 #include "fork_tied.h"
 
-// Time and memory bounds are the program's own: ThreadSanitizer's build runs
-// several times slower in several times the memory, so tests of such bounds
-// are skipped there.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kResourceBoundsApply = false;
-#else
-constexpr bool kResourceBoundsApply = true;
-#endif
-
 struct ForkedRun {
     bool ended = false;       // within the time, by returning from the job
     bool overMemory = false;  // stopped for holding more than the bound

@@ -8,6 +8,7 @@
 
 #include "bio.h"
 #include "forked_run.h"
+#include "sanitized_build.h"
 #include "mesh_load.h"
 #include "mesh_prepare.h"
 #include "meshfiles_3ds_builder.h"
@@ -188,7 +189,7 @@ std::vector<std::string> numbers(int count)
 // and 1 MB and standard error within 1 MB, or is refused with one message.
 TEST(LoadedFiles, CostWhatTheyHold)
 {
-    if (!kResourceBoundsApply) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
+    if (kThreadSanitizedBuild) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
     const char* const k3dsFailed = "Error: ***ERROR***\nLoading file failed: \n\n";
     const std::string dropped = "dropped block data that does not match its counts\n";
     const std::string oneMesh = "xof 0302txt 0064\nMesh tri {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n";
@@ -221,7 +222,9 @@ TEST(LoadedFiles, CostWhatTheyHold)
     for (const Row& row : rows) {
         const BoundedLoad load = loadBounded(row.bytes, row.names);
         ASSERT_TRUE(load.ended) << row.name;
-        EXPECT_LT(load.grownKb, 600 * 1024) << row.name;
+        if (!kSanitizedBuild) {
+            EXPECT_LT(load.grownKb, 600 * 1024) << row.name;
+        }
         EXPECT_EQ(load.meshes, row.meshes) << row.name;
         EXPECT_TRUE(load.inOrder) << row.name;
         EXPECT_LE(load.out, stdoutBound(row.bytes.size())) << row.name;

@@ -118,6 +118,7 @@ TEST(SmallBlocks, ValuesPassedBetweenThreadsStayIntact)
 TEST(SmallBlocks, ThreadsThatEndGiveTheirBlocksBack)
 {
     if (kSanitizedBuild) GTEST_SKIP() << "the blocks come from the heap";
+    if (kThreadSanitizedBuild) GTEST_SKIP() << "ThreadSanitizer keeps memory of its own for every thread";
     // Each thread ends holding up to a thousand spare blocks of each size; 400
     // threads that kept them would leave about 40 MB behind.
     const ForkedRun run = runForked(
