@@ -1,9 +1,10 @@
 // One invariant beside the per-file facts: every file the check takes, of the
 // refused, the legal and the hostile tables, every JPEG stream under every
 // JPEG syntax and every file of the fuzz target's seeds, decodes in a child of
-// its own within 600 MB and ten seconds, and a second decode, with the memory the allocator
-// hands out and takes back filled with another byte, gives the same samples:
-// no sample that reaches the volume is one the decoder did not write.
+// its own within 600 MB and ten seconds, and a second decode, with the memory
+// the allocator hands out and takes back filled with another byte, gives the
+// same samples: no sample that reaches the volume is one the decoder did not
+// write.
 #include <malloc.h>
 
 #include <filesystem>
