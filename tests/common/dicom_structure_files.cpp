@@ -227,11 +227,16 @@ void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64
 
 void writeHugeImagePosition(const std::string& path, const Phantom& p, int z)
 {
+    writeLongImagePosition(path, p, z, kHugeValueBytes);
+}
+
+void writeLongImagePosition(const std::string& path, const Phantom& p, int z, uint32_t bytes)
+{
     saved(*phantomSlice(p, z), path, EXS_LittleEndianImplicit);
     const std::string b = readFile(path);
     const size_t at = b.find(word16(0x0020) + word16(0x0032));
     if (at == std::string::npos) throw std::runtime_error("no image position");
-    writeWithHole(path, b.substr(0, at + 4) + word32(kHugeValueBytes), kHugeValueBytes, b.substr(at + 8 + le32(b, at + 4)));
+    writeWithHole(path, b.substr(0, at + 4) + word32(bytes), bytes, b.substr(at + 8 + le32(b, at + 4)));
 }
 
 void writeLongestHeaderValues(const std::string& path, const Phantom& p, int z)

@@ -37,8 +37,10 @@ void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64
 void writeDeflateBomb(const std::string& path, const Phantom& p, int z);
 constexpr uint64_t kBombValueBytes = uint64_t(2) << 30;
 
-// Implicit VR little endian with an ImagePositionPatient declaring 1.5 GiB.
+// Implicit VR little endian with an ImagePositionPatient declaring 1.5 GiB,
+// or `bytes`; the value is a hole in the file.
 void writeHugeImagePosition(const std::string& path, const Phantom& p, int z);
+void writeLongImagePosition(const std::string& path, const Phantom& p, int z, uint32_t bytes);
 
 // Every attribute the reader takes at the longest its VR and multiplicity
 // allow: 16-character numbers, 12-character integers, 64-character strings.

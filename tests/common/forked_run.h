@@ -47,16 +47,6 @@ inline long residentKb(pid_t pid)
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-namespace forked_run_detail {
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-    bool done = false;
-    int status = 0;
-    rusage usage{};
-    std::chrono::steady_clock::time_point until;
-};
-
 #if defined(__SANITIZE_ADDRESS__)
 #define FORKED_RUN_SANITIZED 1
 #elif defined(__has_feature)
@@ -65,6 +55,8 @@ struct Child {
 #endif
 #endif
 
+// This process's address space from now on: a larger allocation fails. Not
+// under the sanitizers, which reserve terabytes of shadow memory.
 inline void limitAddressSpace(uint64_t bytes)
 {
 #ifndef FORKED_RUN_SANITIZED
@@ -74,6 +66,16 @@ inline void limitAddressSpace(uint64_t bytes)
     (void)bytes;
 #endif
 }
+
+namespace forked_run_detail {
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    bool done = false;
+    int status = 0;
+    rusage usage{};
+    std::chrono::steady_clock::time_point until;
+};
 
 // The job in a child that writes what it returns into a pipe.
 inline Child start(const std::function<std::string()>& job, double seconds, uint64_t addressBytes)

@@ -1,11 +1,13 @@
 // One invariant beside the per-file facts: every file the check takes, of the
-// refused and the legal tables, the hostile files that are read, every JPEG
-// stream under every JPEG syntax and the fuzz target's phantom seeds, decodes in a child of its own within
-// 600 MB and ten seconds, and a second decode, with the memory the allocator
-// hands out and takes back filled with another byte, gives the same samples:
-// no sample that reaches the volume is one the decoder did not write.
+// refused, the legal and the hostile tables, every JPEG stream under every
+// JPEG syntax and every file of the fuzz target's seeds, decodes in a child of
+// its own within 600 MB and ten seconds, and a second decode, with the memory
+// the allocator hands out and takes back filled with another byte, gives the
+// same samples: no sample that reaches the volume is one the decoder did not
+// write.
 #include <malloc.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,12 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "array_samples.h"
-#include "dicom_hostile.h"
-#include "dicom_seed_series.h"
+#include "dicom_fuzz_seeds.h"
 #include "dicom_test_util.h"
-#include "dicom_unusual.h"
 #include "forked_run.h"
-#include "refused_files.h"
+#include "invariant_candidates.h"
 #include "slice_decoder.h"
 #include "sound_pixel_data.h"
 
@@ -29,36 +29,6 @@ using namespace dicomtest;
 namespace {
 constexpr long kPeakKb = 600L * 1024;
 constexpr double kSeconds = 10;
-
-// Each candidate file under a name, written into the directory.
-using FileWriter = std::function<void(const std::string& path)>;
-struct Candidate {
-    std::string name;
-    FileWriter write;
-};
-
-std::vector<Candidate> candidates()
-{
-    std::vector<Candidate> all;
-    for (const RefusedFile& f : refusedFiles()) all.push_back({"refused: " + f.name, f.write});
-    for (const UnusualFile& u : unusualFiles())
-        if (!u.large) all.push_back({"legal: " + u.name, u.write});
-    for (const HostileFile& h : hostileFiles())
-        if (h.reads)
-            all.push_back({std::string("read: ") + h.name, [h](const std::string& path) {
-                               h.write(path, unusualPhantom(), kUnusualSlice);
-                           }});
-    for (const JpegStreamKind& kind : jpegStreamKinds())
-        for (E_TransferSyntax syntax : jpegSyntaxes())
-            all.push_back({std::string(kind.name) + " under " + DcmXfer(syntax).getXferName(),
-                           [kind, syntax](const std::string& path) { writeJpegStreamAs(path, kind, syntax); }});
-    for (const SeedSeries& s : seedSeries())
-        for (int z = 0; z < s.phantom.slices; ++z)
-            all.push_back({std::string("seed: ") + s.name + " " + std::to_string(z), [s, z](const std::string& path) {
-                               saveSlice(*phantomSlice(s.phantom, z), path, s.phantom.codec);
-                           }});
-    return all;
-}
 
 // Two decodes, the allocator filling what it hands out and takes back with
 // another byte each time (every block from the heap, none mapped on its own).
@@ -79,12 +49,23 @@ TEST(PixelDataInvariant, EveryFileTheCheckTakesDecodesInBoundsAndTheSameTwice)
     TempDir dir;
     std::vector<std::string> names;
     std::vector<std::function<std::string()>> jobs;
-    for (const Candidate& c : candidates()) {
-        const std::string path = dir / ("file" + std::to_string(jobs.size()) + ".dcm");
-        c.write(path);
-        if (!checkTakes(path)) continue;
-        names.push_back(c.name);
+    const auto take = [&](const std::string& name, const std::string& path) {
+        if (!checkTakes(path)) return;
+        names.push_back(name);
         jobs.push_back([path] { return decodeTwice(path); });
+    };
+    int files = 0;
+    for (const Candidate& c : invariantCandidates()) {
+        const std::string path = dir / ("file" + std::to_string(files++) + ".dcm");
+        c.write(path);
+        take(c.name, path);
+    }
+    for (const DicomSeed& s : dicomSeeds()) {
+        const std::string seedDir = dir / ("seed" + std::to_string(files++));
+        std::filesystem::create_directories(seedDir);
+        const std::vector<std::string> paths = s.write(seedDir);
+        if (!fitsSeed(paths)) continue;
+        for (const std::string& path : paths) take("seed: " + s.name + " " + path.substr(seedDir.size() + 1), path);
     }
     const std::vector<ForkedRun> runs =
         runForkedAll(jobs, ForkLimits{kSeconds, 2 * kPeakKb, std::max(1u, std::thread::hardware_concurrency())});

@@ -1,22 +1,17 @@
-// Writes seeds for fuzz_dicom_read into DIR: small phantom series written with
-// DCMTK in every layout and codec the reader takes, two slices per seed in the
-// target's input format; then each legal but unusual file (frames over several
-// fragments, multi-frame, blank JPEG-LS, extra segments, nested sequences,
-// deflated data sets, the longest header values) and each hostile file alone
-// (those up to the fuzz run's 1 MiB), and small files of hostile structure:
-// sequences nested past the bound in each syntax and length encoding, a
-// deflate bomb of 72 MiB, zeros.
+// Writes seeds for fuzz_dicom_read into DIR, each in the target's input
+// format: the seeds of dicom_fuzz_seeds.h (phantom series, hostile files,
+// small files of hostile structure, overlays, LUTs, fragments and values) up
+// to the fuzz run's 1 MiB, then each legal but unusual file alone.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dicom_fixtures.h"
-#include "dicom_hostile.h"
+#include "dicom_fuzz_seeds.h"
 #include "dicom_input_files.h"
-#include "dicom_seed_series.h"
-#include "dicom_structure_files.h"
 #include "dicom_unusual.h"
+#include "file_bytes.h"
 
 int main(int argc, char** argv)
 {
@@ -26,44 +21,17 @@ int main(int argc, char** argv)
     }
     const std::string out = argv[1];
     std::filesystem::create_directories(out);
-    for (const dicomfx::SeedSeries& s : dicomfx::seedSeries()) {
+    for (const dicomfx::DicomSeed& s : dicomfx::dicomSeeds()) {
         dicomfx::TempDir dir;
+        const std::vector<std::string> paths = s.write(dir.path());
+        if (!dicomfx::fitsSeed(paths)) continue;
         std::vector<std::string> files;
-        for (const std::string& path : dicomfx::writePhantomSeries(dir.path(), s.phantom))
-            files.push_back(readFile(path));
-        writeFile(out + "/" + s.name, joinDicomInput(0, files));
-        writeFile(out + "/" + s.name + "_one_strict", joinDicomInput(kFlagReject, {files[0]}));
+        for (const std::string& path : paths) files.push_back(readFile(path));
+        writeFile(out + "/" + s.name, joinDicomInput(s.flags, files));
     }
     int n = 0;
     dicomfx::forEachSmallUnusualFile([&](const dicomfx::UnusualFile&, const std::string& path) {
         writeFile(out + "/unusual_" + std::to_string(n++), joinDicomInput(0, {readFile(path)}));
     });
-    n = 0;
-    dicomfx::TempDir dir;
-    const std::string path = dir / "file.dcm";
-    const dicomfx::Phantom small = dicomfx::withSize(dicomfx::Phantom(), 16, 16);
-    constexpr size_t kMostSeedBytes = 1 << 20;
-    const auto seed = [&](const std::string& name) {
-        const std::string bytes = readFile(path);
-        if (bytes.size() <= kMostSeedBytes) writeFile(out + "/" + name, joinDicomInput(0, {bytes}));
-    };
-    for (const dicomfx::HostileFile& h : dicomfx::hostileFiles()) {
-        if (h.large) continue;
-        h.write(path, small, 0);
-        seed("hostile_" + std::to_string(n++));
-    }
-    n = 0;
-    for (const E_TransferSyntax syntax : {EXS_LittleEndianExplicit, EXS_LittleEndianImplicit, EXS_BigEndianExplicit})
-        for (const bool defined : {false, true}) {
-            dicomfx::writeNestedSequences(path, small, 0,
-                                          {syntax, defined, dicomfx::kSeedNesting, dicomfx::NestedSequence::PrivateMap});
-            seed("nested_" + std::to_string(n++));
-        }
-    dicomfx::writeDeflatedZeros(path, small, 0, uint64_t(72) << 20);
-    seed("deflated_zeros");
-    for (const bool dicm : {false, true}) {
-        dicomfx::writeZeros(path, 4096, dicm);
-        seed(dicm ? "zeros_dicm" : "zeros");
-    }
     return 0;
 }
