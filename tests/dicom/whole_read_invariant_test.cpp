@@ -35,6 +35,7 @@
 #include "dicom_test_util.h"
 #include "forked_run.h"
 #include "invariant_candidates.h"
+#include "sanitized_build.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -187,7 +188,7 @@ std::vector<Job> writeJobs(const TempDir& root)
 
 TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
 {
-    if (!kResourceBoundsApply) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
+    if (kThreadSanitizedBuild) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
     const size_t threadStack = defaultThreadStack();
     ASSERT_GT(threadStack, 0u);
     rlimit stackLimit{};
