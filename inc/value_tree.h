@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -49,40 +48,6 @@ char* alignedAlloc(int n);
 char* alignedAllocUncleared(int n);
 void alignedFree(char* p);
 
-// Fixed-size blocks for the value tree's many small objects, from pools of
-// 64 kB slabs that keep the blocks given back to them: the heap would add 16
-// bytes to each. 16 bytes: holders, values and scalar payloads (the heap
-// gives each a 32-byte chunk); 80 bytes: the nodes of namespaces.
-constexpr size_t kSmallBlockBytes = 16;
-void* smallBlockAlloc();  // throws std::bad_alloc
-void smallBlockFree(void* block);
-constexpr size_t kNodeBlockBytes = 80;
-void* nodeBlockAlloc();  // throws std::bad_alloc
-void nodeBlockFree(void* block);
-
-// Single objects of up to kNodeBlockBytes from the node blocks, anything else
-// from the heap.
-template <class T> struct NodeAllocator {
-    using value_type = T;
-    NodeAllocator() = default;
-    template <class U> NodeAllocator(const NodeAllocator<U>&) {}
-    static constexpr bool kPooled = sizeof(T) <= kNodeBlockBytes && alignof(T) <= alignof(std::max_align_t);
-    T* allocate(size_t n)
-    {
-        if (kPooled && n == 1) return static_cast<T*>(nodeBlockAlloc());
-        return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n)
-    {
-        if (kPooled && n == 1)
-            nodeBlockFree(p);
-        else
-            ::operator delete(p);
-    }
-};
-template <class T, class U> bool operator==(const NodeAllocator<T>&, const NodeAllocator<U>&) { return true; }
-template <class T, class U> bool operator!=(const NodeAllocator<T>&, const NodeAllocator<U>&) { return false; }
-
 class BIO;
 class cNameSpace;
 class cArray;
@@ -110,9 +75,6 @@ extern const char* const kTypeError;  // "varitype::getv() type error!"
 struct varHolder {
     int count;
     varitype* value;
-
-    static void* operator new(size_t) { return smallBlockAlloc(); }
-    static void operator delete(void* block) { smallBlockFree(block); }
 };
 
 // Handle to a shared value; null holder means unset.
@@ -192,7 +154,7 @@ struct keyLess {
 
 class cNameSpace {
 public:
-    using Map = std::map<std::string, nsEntry, keyLess, NodeAllocator<std::pair<const std::string, nsEntry>>>;
+    using Map = std::map<std::string, nsEntry, keyLess>;
 
     cNameSpace() = default;
     cNameSpace(const cNameSpace& other) = default;  // shares entry handles
@@ -322,22 +284,11 @@ public:
     varitype& operator=(const varitype& other);
     ~varitype() { clear(); }
 
-    static void* operator new(size_t) { return smallBlockAlloc(); }
-    static void operator delete(void* block) { smallBlockFree(block); }
-
     // A new value of a scalar type holding v.
     template <class T> static varitype* scalar(T v)
     {
-        static_assert(sizeof(T) <= kSmallBlockBytes && alignof(T) <= alignof(std::max_align_t));
-        void* payload = smallBlockAlloc();
-        varitype* r;
-        try {
-            r = new varitype;
-        } catch (...) {
-            smallBlockFree(payload);
-            throw;
-        }
-        r->data = new (payload) T(v);
+        varitype* r = new varitype;
+        r->data = new T(v);
         r->type = varTypeOf<T>::code;
         return r;
     }
@@ -355,9 +306,6 @@ public:
 private:
     void copyPayload(const varitype& other);
 };
-
-static_assert(sizeof(varHolder) <= kSmallBlockBytes && sizeof(varitype) <= kSmallBlockBytes,
-              "holders and values live in small blocks");
 
 template <class T> T& varRef::get() const
 {

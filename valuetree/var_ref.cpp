@@ -1,6 +1,5 @@
 #include "value_tree.h"
 
-#include <type_traits>
 #include <utility>
 
 varRef::varRef(const varRef& other) : holder_(other.holder_)
@@ -94,13 +93,6 @@ template <class T> void* copyOf(const void* p)
 {
     return new T(*static_cast<const T*>(p));
 }
-
-// Scalar payloads live in small blocks; clear() frees them without a destructor.
-template <class T> void* copyScalar(const void* p)
-{
-    static_assert(std::is_trivially_destructible_v<T>);
-    return new (smallBlockAlloc()) T(*static_cast<const T*>(p));
-}
 }  // namespace
 
 void varitype::copyPayload(const varitype& other)
@@ -109,15 +101,15 @@ void varitype::copyPayload(const varitype& other)
     data = nullptr;
     if (!other.data) return;
     switch (other.type) {
-    case tChar: data = copyScalar<char>(other.data); break;
-    case tUchar: data = copyScalar<unsigned char>(other.data); break;
-    case tShort: data = copyScalar<short>(other.data); break;
-    case tUshort: data = copyScalar<unsigned short>(other.data); break;
-    case tInt: data = copyScalar<int>(other.data); break;
-    case tUint: data = copyScalar<unsigned int>(other.data); break;
-    case tHalf: data = copyScalar<half>(other.data); break;
-    case tFloat: data = copyScalar<float>(other.data); break;
-    case tDouble: data = copyScalar<double>(other.data); break;
+    case tChar: data = copyOf<char>(other.data); break;
+    case tUchar: data = copyOf<unsigned char>(other.data); break;
+    case tShort: data = copyOf<short>(other.data); break;
+    case tUshort: data = copyOf<unsigned short>(other.data); break;
+    case tInt: data = copyOf<int>(other.data); break;
+    case tUint: data = copyOf<unsigned int>(other.data); break;
+    case tHalf: data = copyOf<half>(other.data); break;
+    case tFloat: data = copyOf<float>(other.data); break;
+    case tDouble: data = copyOf<double>(other.data); break;
     case tString: data = copyOf<std::string>(other.data); break;
     case tNameSpace: data = copyOf<cNameSpace>(other.data); break;
     case tArray: data = copyOf<cArray>(other.data); break;
@@ -134,15 +126,15 @@ void varitype::clear()
     data = nullptr;
     if (!p) return;
     switch (t) {
-    case tChar:
-    case tUchar:
-    case tShort:
-    case tUshort:
-    case tInt:
-    case tUint:
-    case tHalf:
-    case tFloat:
-    case tDouble: smallBlockFree(p); break;  // trivially destructible
+    case tChar: delete static_cast<char*>(p); break;
+    case tUchar: delete static_cast<unsigned char*>(p); break;
+    case tShort: delete static_cast<short*>(p); break;
+    case tUshort: delete static_cast<unsigned short*>(p); break;
+    case tInt: delete static_cast<int*>(p); break;
+    case tUint: delete static_cast<unsigned int*>(p); break;
+    case tHalf: delete static_cast<half*>(p); break;
+    case tFloat: delete static_cast<float*>(p); break;
+    case tDouble: delete static_cast<double*>(p); break;
     case tString: delete static_cast<std::string*>(p); break;
     case tNameSpace: delete static_cast<cNameSpace*>(p); break;
     case tArray: delete static_cast<cArray*>(p); break;

@@ -1,6 +1,6 @@
 // Whether the test runs in a sanitizer build. AddressSanitizer's allocator
 // pads every block and keeps freed ones in quarantine: peak-memory bounds are
-// not checked there, and the value tree's block pools are off.
+// not checked there.
 // ThreadSanitizer's build runs several times slower in several times the
 // memory: tests of time and memory bounds are skipped there.
 #pragma once

@@ -165,8 +165,8 @@ TEST(LoadMeshFile, PathsWithoutMeshesThrow)
 // Files of many faces or many meshes, each beside a small file of its kind,
 // loaded and prepared in a child: the meshes come in file order, and what the
 // child holds on top of what it started with stays within 48 bytes per face
-// (77 when lib3ds read the file whole) and 1,600 bytes per mesh record (2,000
-// when every small value of the tree took a heap chunk).
+// (77 when lib3ds read the file whole) and 2,200 bytes per mesh record (about
+// 2,000 of them the record's value tree).
 TEST(LoadMeshFile, LargeFilesLoadInFileOrderWithinTheirMemory)
 {
     using namespace largefx;
@@ -181,7 +181,7 @@ TEST(LoadMeshFile, LargeFilesLoadInFileOrderWithinTheirMemory)
     std::vector<Case> cases = {
         {"one DirectX mesh", dir / "one.x", {"Patient-1"}, 1, 8 * 1024},
         {"100,000 one-triangle DirectX meshes", dir / "many.x", {"Patient-1", "Patient-2", "Patient-100000"}, kManyMeshes,
-         8 * 1024 + kManyMeshes * 1600L / 1024},
+         8 * 1024 + kManyMeshes * 2200L / 1024},
         {"one 3DS object", dir / "one.3ds", {objectName(0)}, 1, 8 * 1024},
         {"three 3DS objects", dir / "three.3ds", {objectName(0), objectName(1), objectName(2)}, 3, 8 * 1024},
         {"20 3DS objects of 65,535 faces", dir / "large.3ds", {objectName(0), objectName(1), objectName(19)},
