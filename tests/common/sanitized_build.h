@@ -11,6 +11,13 @@ constexpr bool kSanitizedBuild = true;
 constexpr bool kSanitizedBuild = false;
 #endif
 
+// How much longer a load may take than in a plain build before a bound on its
+// time calls it stuck: AddressSanitizer's build is a Debug build that checks
+// every access.
+constexpr double kSanitizedSlowdown = kSanitizedBuild ? 4 : 1;
+// How much more memory a load may hold there before a bound stops it as stuck.
+constexpr long kSanitizedGrowth = kSanitizedBuild ? 3 : 1;
+
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kThreadSanitizedBuild = true;
 #else

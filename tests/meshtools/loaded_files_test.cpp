@@ -131,7 +131,8 @@ struct BoundedLoad {
 };
 
 // The load and preparation in a child stopped at 30 s or 600 MB more than
-// this process holds, with standard output counted and standard error kept.
+// this process holds (more of both in a sanitizer build), with standard
+// output counted and standard error kept.
 BoundedLoad loadBounded(const std::string& bytes, const std::vector<std::string>& names)
 {
     TempDir dir;
@@ -163,7 +164,7 @@ BoundedLoad loadBounded(const std::string& bytes, const std::vector<std::string>
                                                   << err;
                                            return report.str();
                                        }},
-                                       ForkLimits{30, before + 600 * 1024, 0})
+                                       ForkLimits{30 * kSanitizedSlowdown, before + kSanitizedGrowth * 600 * 1024, 0})
                               .front();
     BoundedLoad load;
     load.ended = run.ended;
