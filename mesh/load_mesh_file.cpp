@@ -1,18 +1,40 @@
 #include <iostream>
+#include <sys/stat.h>
 
 #include "bio.h"
 #include "loader_3ds.h"
 #include "mesh_load.h"
+#include "stdout_meter.h"
 #include "x_reader.h"
 
 namespace {
 
+const char* const kListingTooLong = "tree listing too long for the file";
+
 void reportLoadError(const char* text) { std::cerr << "Error: " << text << std::endl; }
+
+uint64_t fileBytes(const char* path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// Moves root to the frame that holds "meshes": first frames only, at most
+// ten levels down.
+void descendToMeshes(varRef& root)
+{
+    for (int descent = 0; descent < 10 && !root.exists("meshes"); ++descent) {
+        varRef frame = root["frames"][0];
+        root = frame;
+    }
+}
 
 }  // namespace
 
 void loadMeshFile(varRef& root, const char* path)
 {
+    const uint64_t allowance = meshOutputAllowance(fileBytes(path));
+    const StdoutMeter echo;
     varRef tree;
     tree.create(tNameSpace);
     bool loaded = false;
@@ -43,10 +65,23 @@ void loadMeshFile(varRef& root, const char* path)
             std::cerr << "Unknow error!" << std::endl;
         }
     }
+    // Nesting widens every line of a listing: deep trees of small records
+    // would print many times the file.
+    uint64_t listed = echo.bytes() + dumpedBytes(tree, "namespace::");
+    if (listed <= allowance) {
+        try {
+            varRef frame = tree;
+            descendToMeshes(frame);
+            listed += dumpedBytes(frame, "root");
+        } catch (...) {
+        }
+    }
+    if (listed > allowance) {
+        reportLoadError(kListingTooLong);
+        tree = varRef();
+        tree.create(tNameSpace);
+    }
     tree.dump("namespace::");
     root = tree;
-    for (int descent = 0; descent < 10 && !root.exists("meshes"); ++descent) {
-        varRef frame = root["frames"][0];
-        root = frame;
-    }
+    descendToMeshes(root);
 }

@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Places, UnwritableOut,
 
 // SeriesHead: a series file that holds a head of 16384 x 16384 and nothing
 // else. DeepBlocks: DirectX text of 40,000 opening braces, then 40,000 names.
-enum class BadInput { Garbage, Missing, NoImages, SeriesHead, DeepBlocks };
+// NestedMeshes: 100,000 empty meshes inside 14 nested frames.
+enum class BadInput { Garbage, Missing, NoImages, SeriesHead, DeepBlocks, NestedMeshes };
 
 class BadStart : public ProgramRun, public ::testing::WithParamInterface<BadInput> {};
 
@@ -200,6 +201,15 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
         input = work / "deep.x";
         std::string text(40000, '{');
         for (int i = 0; i < 40000; ++i) text += "a\n";
+        dicomfx::writeTextFile(input, text);
+        break;
+    }
+    case BadInput::NestedMeshes: {
+        input = work / "nested.x";
+        std::string text = "xof 0302txt 0064\n";
+        for (int i = 0; i < 14; ++i) text += "Frame a{\n";
+        for (int i = 0; i < 100000; ++i) text += "Mesh{0;0;}\n";
+        for (int i = 0; i < 14; ++i) text += "}\n";
         dicomfx::writeTextFile(input, text);
         break;
     }
@@ -233,14 +243,15 @@ TEST_P(BadStart, ReportsAndRunsWithoutAVolume)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadStart,
                          ::testing::Values(BadInput::Garbage, BadInput::Missing, BadInput::NoImages,
-                                           BadInput::SeriesHead, BadInput::DeepBlocks),
+                                           BadInput::SeriesHead, BadInput::DeepBlocks, BadInput::NestedMeshes),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                              switch (info.param) {
                              case BadInput::Garbage: return std::string("Garbage");
                              case BadInput::Missing: return std::string("Missing");
                              case BadInput::NoImages: return std::string("NoImages");
                              case BadInput::SeriesHead: return std::string("SeriesHead");
-                             default: return std::string("DeepBlocks");
+                             case BadInput::DeepBlocks: return std::string("DeepBlocks");
+                             default: return std::string("NestedMeshes");
                              }
                          });
 

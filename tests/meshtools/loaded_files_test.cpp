@@ -215,6 +215,13 @@ TEST(LoadedFiles, CostWhatTheyHold)
          std::string(k3dsFailed) + dropped + dropped.substr(0, dropped.size() - 1) + ": 199999 blocks in all\n" +
              " error=!!!End of file\n"},
         {"DirectX: one mesh", oneMesh, 1, {"tri"}, std::string(k3dsFailed) + " error=!!!End of file\n"},
+        // Each frame widens every listed line of the meshes within it.
+        {"DirectX: 20,000 empty meshes in 14 nested frames",
+         "xof 0302txt 0064\n" + repeated("Frame a{\n", 14) + repeated("Mesh{0;0;}\n", 20000) + repeated("}\n", 14), -1,
+         {}, std::string(k3dsFailed) + " error=!!!End of file\nError: tree listing too long for the file\n"},
+        {"DirectX: 20,000 empty meshes in 9 nested frames",
+         "xof 0302txt 0064\n" + repeated("Frame a{\n", 9) + repeated("Mesh{0;0;}\n", 20000) + repeated("}\n", 9),
+         20000, {"_EmptyName"}, std::string(k3dsFailed) + " error=!!!End of file\n"},
         // Refused by the value-tree reader, then tried by the others.
         {"value tree: 250 levels around 60,000 entries", deepTreeFile(250, 60000), -1, {},
          std::string(k3dsFailed) + " error=!!!End of file\n"},
