@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -287,10 +288,10 @@ public:
     // A new value of a scalar type holding v.
     template <class T> static varitype* scalar(T v)
     {
-        varitype* r = new varitype;
+        std::unique_ptr<varitype> r(new varitype);
         r->data = new T(v);
         r->type = varTypeOf<T>::code;
-        return r;
+        return r.release();
     }
     // A fresh default value of `type` (null for tEmpty and codes above 13).
     static varitype* makeDefault(unsigned type);

@@ -29,14 +29,10 @@ void descendToMeshes(varRef& root)
     }
 }
 
-}  // namespace
-
-void loadMeshFile(varRef& root, const char* path)
+// Reads the path as a value-tree file, a 3DS file or a DirectX text file,
+// the first that takes it, into tree.
+void readAnyFormat(varRef& tree, const char* path)
 {
-    const uint64_t allowance = meshOutputAllowance(fileBytes(path));
-    const StdoutMeter echo;
-    varRef tree;
-    tree.create(tNameSpace);
     bool loaded = false;
     try {
         BIOfs io(path, false);
@@ -65,9 +61,24 @@ void loadMeshFile(varRef& root, const char* path)
             std::cerr << "Unknow error!" << std::endl;
         }
     }
+}
+
+}  // namespace
+
+void loadMeshFile(varRef& root, const char* path)
+{
+    const uint64_t allowance = meshOutputAllowance(fileBytes(path));
+    varRef tree;
+    tree.create(tNameSpace);
+    uint64_t listed = 0;
+    {
+        const StdoutMeter echo;
+        readAnyFormat(tree, path);
+        listed = echo.bytes();
+    }
     // Nesting widens every line of a listing: deep trees of small records
     // would print many times the file.
-    uint64_t listed = echo.bytes() + dumpedBytes(tree, "namespace::");
+    listed += dumpedBytes(tree, "namespace::");
     if (listed <= allowance) {
         try {
             varRef frame = tree;

@@ -2,27 +2,47 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <streambuf>
 #include <string>
 
 #include "value_tree.h"
 
-class StdoutCountingBuffer;
+// Counts what passes through to its target; without one it swallows it.
+class StdoutCountingBuffer : public std::streambuf {
+public:
+    explicit StdoutCountingBuffer(std::streambuf* target) : target_(target) {}
+    uint64_t bytes = 0;
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    std::streambuf* target_;
+};
+
+// Puts a buffer under std::cout for its lifetime.
+class CoutBufferSwap {
+public:
+    explicit CoutBufferSwap(std::streambuf* buffer);
+    ~CoutBufferSwap();
+    CoutBufferSwap(const CoutBufferSwap&) = delete;
+    CoutBufferSwap& operator=(const CoutBufferSwap&) = delete;
+
+private:
+    std::streambuf* previous_;
+};
 
 // Counts the bytes written to std::cout while it lives, passing them on.
 class StdoutMeter {
 public:
     StdoutMeter();
-    ~StdoutMeter();
-    StdoutMeter(const StdoutMeter&) = delete;
-    StdoutMeter& operator=(const StdoutMeter&) = delete;
-
-    uint64_t bytes() const;
+    uint64_t bytes() const { return counter_.bytes; }
 
 private:
-    std::unique_ptr<StdoutCountingBuffer> counter_;
-    std::streambuf* previous_;
+    StdoutCountingBuffer counter_;
+    CoutBufferSwap swap_;
 };
 
 // The bytes tree.dump(prefix) prints, counted without printing them.

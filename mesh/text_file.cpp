@@ -14,19 +14,18 @@ constexpr size_t kBufferSize = 1 << 20;
 
 void TextBuffer::makeRoom(size_t n)
 {
-    if (!toFile_) {
+    if (!sink_) {
         buffer_.resize(std::max({buffer_.size() * 2, used_ + n, size_t(4096)}));
         return;
     }
     // A file's buffer hands its bytes over (the file drops them after a failure).
-    if (sink_ && used_ > 0) sink_->write(buffer_.data(), used_);
+    if (used_ > 0) sink_->write(buffer_.data(), used_);
     used_ = 0;
     if (n > buffer_.size()) buffer_.resize(n);
 }
 
 TextFileOut::TextFileOut(const std::string& path) : file_(path)
 {
-    toFile_ = true;
     sink_ = &file_;
     buffer_.resize(kBufferSize);
 }
@@ -39,7 +38,6 @@ bool TextFileOut::commit()
 
 void TextFileOut::append(const TextBuffer& chunk)
 {
-    if (failed()) return;
     makeRoom(0);
     file_.write(chunk.data(), chunk.size());
 }

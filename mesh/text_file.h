@@ -50,8 +50,7 @@ protected:
 
     std::vector<char> buffer_;
     size_t used_ = 0;
-    bool toFile_ = false;
-    WholeFileWriter* sink_ = nullptr;
+    WholeFileWriter* sink_ = nullptr;  // a file's buffer writes its bytes here
 };
 
 class TextFileOut : public TextBuffer {

@@ -165,7 +165,6 @@ FileStructure walkDicomFile(ByteSource& file, const StructureBounds& bounds)
     Step st = meta.walk(syntax);
     if (st == Step::Ok) {
         if (syntax == EXS_Unknown) syntax = guessSyntax(in);
-        out.syntax = syntax;
         switch (DcmXfer(syntax).getStreamCompression()) {
         case ESC_none: st = walk.dataSet(in, syntaxOf(syntax)); break;
         case ESC_zlib: {

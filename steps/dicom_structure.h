@@ -26,7 +26,6 @@ struct StructureBounds {
 
 struct FileStructure {
     bool sound = false;
-    E_TransferSyntax syntax = EXS_Unknown;  // of the data set
     uint64_t parsedBytes = 0;               // what the parse holds at most
     uint64_t valueBytes = 0;                // the values, loaded or not
     uint64_t objects = 0;                   // elements, items and sequences

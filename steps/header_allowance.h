@@ -36,7 +36,6 @@ public:
     // kHeaderBytesInFlight) are free and holds them.
     void take(uint64_t bytes);
     void release();
-    uint64_t held() const { return held_; }
 
 private:
     uint64_t held_ = 0;

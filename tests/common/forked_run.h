@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fork_tied.h"
+#include "sanitized_build.h"
 
 struct ForkedRun {
     bool ended = false;       // within the time, by returning from the job
@@ -47,24 +48,13 @@ inline long residentKb(pid_t pid)
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FORKED_RUN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FORKED_RUN_SANITIZED 1
-#endif
-#endif
-
 // This process's address space from now on: a larger allocation fails. Not
 // under the sanitizers, which reserve terabytes of shadow memory.
 inline void limitAddressSpace(uint64_t bytes)
 {
-#ifndef FORKED_RUN_SANITIZED
+    if (kSanitizedBuild || kThreadSanitizedBuild) return;
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
     setrlimit(RLIMIT_AS, &limit);
-#else
-    (void)bytes;
-#endif
 }
 
 namespace forked_run_detail {

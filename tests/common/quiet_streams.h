@@ -49,7 +49,6 @@ public:
     QuietStreams(const QuietStreams&) = delete;
     QuietStreams& operator=(const QuietStreams&) = delete;
     uint64_t outBytes() const { return outCount_.count(); }
-    uint64_t errBytes() const { return errCount_.count(); }
 
 private:
     CountingBuffer outCount_;

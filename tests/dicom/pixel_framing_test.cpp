@@ -299,5 +299,8 @@ TEST(FirstFrameJoin, ItemsAreFoundInOneWalk)
         EXPECT_EQ(bytesOf(span), many[k - 1]);
     }
     EXPECT_EQ(items.item(1001), nullptr);
-    EXPECT_EQ(items.item(3), items.item(3));
+    // An item asked for again, after the walk passed it, is the sequence's own.
+    DcmPixelItem* third = nullptr;
+    ASSERT_TRUE(seq->getItem(third, 3).good());
+    EXPECT_EQ(items.item(3), third);
 }

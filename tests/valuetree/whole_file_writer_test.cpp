@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "bio.h"
+#include "captured_stream.h"
 #include "failed_write.h"
 #include "file_bytes.h"
 #include "forked_run.h"
@@ -44,12 +46,11 @@ mode_t modeOf(const std::string& path)
 
 std::string committed(const std::string& target, const std::string& bytes)
 {
-    testing::internal::CaptureStderr();
+    const CapturedStream err(std::cerr);
     WholeFileWriter file(target);
     file.write(bytes.data(), bytes.size());
     const bool ok = file.commit();
-    const std::string err = testing::internal::GetCapturedStderr();
-    return ok ? err : "not committed: " + err;
+    return ok ? err.text() : "not committed: " + err.text();
 }
 
 TEST(WholeFileWriter, TheTargetChangesOnlyAtTheCommit)
@@ -73,7 +74,7 @@ TEST(WholeFileWriter, GoingAwayWithoutCommitKeepsTheEarlierFile)
 {
     TempDir dir;
     writeFile(dir / "f", "earlier");
-    testing::internal::CaptureStderr();
+    const CapturedStream err(std::cerr);
     {
         WholeFileWriter file(dir / "f");
         writeSample(file);
@@ -85,7 +86,7 @@ TEST(WholeFileWriter, GoingAwayWithoutCommitKeepsTheEarlierFile)
         throw "stopped";
     } catch (const char*) {
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing failed";
+    EXPECT_EQ(err.text(), "") << "nothing failed";
     EXPECT_EQ(readFile(dir / "f"), "earlier");
     EXPECT_EQ(namesIn(dir.path()), Names{"f"});
 }
@@ -139,14 +140,13 @@ TEST(WholeFileWriter, ADeviceIsWrittenInPlaceAndNeverReplaced)
     EXPECT_EQ(committed("/dev/null", std::string(200000, 'n')), "");
     {
         // /dev/full takes writes until they reach the device: the first flush fails.
-        testing::internal::CaptureStderr();
+        const CapturedStream err(std::cerr);
         WholeFileWriter file(dir / "full");
         file.write("small", 5);
         EXPECT_FALSE(file.failed());
         EXPECT_FALSE(file.commit());
         EXPECT_TRUE(file.failed());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Cannot write " + (dir / "full") + ": No space left on device\n");
+        EXPECT_EQ(err.text(), "Cannot write " + (dir / "full") + ": No space left on device\n");
     }
     EXPECT_EQ(committed(dir.path(), "x"), "not committed: Cannot write " + dir.path() + ": Is a directory\n");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
