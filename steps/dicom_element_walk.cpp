@@ -272,9 +272,10 @@ Step ElementWalk::sequence(const Syntax& s, uint32_t length, uint64_t limit, int
         const uint64_t itemEnd = after + itemLength;
         const Step st = elements(s, itemEnd, itemEnd, depth + 1, strict && !itemsMaybeFragments, false);
         if (st == Step::Broken && itemsMaybeFragments) {
-            // A fragment, not an item.
-            if (const Step counted = count(itemLength <= bounds_.loadAtMost ? itemLength : 0); counted != Step::Ok)
-                return counted;
+            // A fragment, not an item: counted as fragments are.
+            out_.valueBytes += itemLength;
+            const bool held = everyValueLoaded_ || itemLength <= bounds_.loadAtMost;
+            if (const Step counted = count(held ? itemLength : 0); counted != Step::Ok) return counted;
             if (passTo(itemEnd) != Step::Ok) return Step::Refused;
             continue;
         }

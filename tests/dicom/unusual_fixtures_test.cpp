@@ -226,7 +226,8 @@ TEST(UnusualFixtures, LargeFilesDecodeFrame0)
         u.write(path);
         EXPECT_GT(fileSize(path), 256L << 20);
         const ImageHeader h = imageHeaderOf(path);
-        EXPECT_TRUE(h.frames == kLargeFrames || h.frames == kOverlayFrames);
+        const bool overlay = std::string(u.name).find("overlay") != std::string::npos;
+        EXPECT_EQ(h.frames, overlay ? kOverlayFrames : kLargeFrames);
         EXPECT_EQ(h.rows, kMultiFrameSide);
         EXPECT_TRUE(dcmtkFrame0(path, true) == u.expected());
     }
