@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -57,21 +58,67 @@ std::string uniqueSuffix()
     return s;
 }
 
+bool isOwnGroup(gid_t gid)
+{
+    if (gid == ::getegid()) return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(size_t(std::max(n, 0)));
+    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// A file that only a write in place keeps as it is: one with other names, or
+// with an owner or a group that this process cannot give a new file.
+bool keptOnlyInPlace(const struct stat& earlier)
+{
+    if (earlier.st_nlink > 1) return true;
+    if (::geteuid() == 0) return false;
+    return earlier.st_uid != ::geteuid() || !isOwnGroup(earlier.st_gid);
+}
+
+// Gives a new file the earlier one's owner and group, where they differ, and
+// then its mode: 0, or why it could not.
+int carryOver(int fd, const struct stat& earlier)
+{
+    struct stat made;
+    if (::fstat(fd, &made) != 0) return errno;
+    const uid_t uid = made.st_uid == earlier.st_uid ? uid_t(-1) : earlier.st_uid;
+    const gid_t gid = made.st_gid == earlier.st_gid ? gid_t(-1) : earlier.st_gid;
+    if ((uid != uid_t(-1) || gid != gid_t(-1)) && ::fchown(fd, uid, gid) != 0) return errno;
+    if (::fchmod(fd, earlier.st_mode & 07777) != 0) return errno;
+    return 0;
+}
+
+// Makes a rename in the file's folder last: 0, or why it may not. A folder
+// this process may not read cannot be synced by it, and a file system that
+// cannot sync a folder says EINVAL: the rename stands as it is.
+int syncFolder(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, std::max<size_t>(slash, 1));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES ? 0 : errno;
+    int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(const std::string& target) : target_(target), buffer_(kBufferSize)
 {
     struct stat st;
     if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        openInPlace();
+        openInPlace(false);
     else
         openBeside();
 }
 
 WholeFileWriter::~WholeFileWriter() { discard(); }
 
-void WholeFileWriter::openInPlace()
+void WholeFileWriter::openInPlace(bool sync)
 {
+    sync_ = sync;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) fail(errno);
 }
@@ -86,25 +133,28 @@ void WholeFileWriter::openBeside()
     // A file the caller may not write is not replaced either.
     if (replacing && ::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
 
+    if (replacing && keptOnlyInPlace(earlier)) return openInPlace(true);
+
     const size_t slash = final_.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
     const std::string name = final_.substr(folder.size()).substr(0, kNameKept);
+    // Readable by no one the earlier file was not readable by, from the start.
+    const mode_t mode = replacing ? earlier.st_mode & 0600 : 0666;
     for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
-        temporary_ = folder + "." + name + "." + uniqueSuffix();
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_.hold(folder + "." + name + "." + uniqueSuffix());
+        fd_ = ::open(temporary_.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        temporary_.clear();
-        return fail(errno);
+        const int error = errno;
+        temporary_.release();
+        // No file can be made in the folder: the earlier one is written in place.
+        if (replacing && (error == EACCES || error == EPERM)) return openInPlace(true);
+        return fail(error);
     }
+    sync_ = true;
     if (replacing) {
-        // The owner can be kept by root only (or by the owner, for the group);
-        // otherwise the new file is ours, with the earlier file's mode.
-        if (::fchown(fd_, earlier.st_uid, earlier.st_gid) != 0) {
-        }
-        if (::fchmod(fd_, earlier.st_mode & 07777) != 0) {
-        }
+        if (const int error = carryOver(fd_, earlier)) fail(error);
     }
 }
 
@@ -129,8 +179,7 @@ bool WholeFileWriter::commit()
 {
     if (failed_ || committed_) return committed_;
     if (!flush()) return false;
-    const bool beside = !temporary_.empty();
-    if (beside && ::fsync(fd_) != 0) {
+    if (sync_ && ::fsync(fd_) != 0) {
         fail(errno);
         return false;
     }
@@ -140,11 +189,17 @@ bool WholeFileWriter::commit()
         fail(errno);
         return false;
     }
-    if (beside && ::rename(temporary_.c_str(), final_.c_str()) != 0) {
-        fail(errno);
-        return false;
+    if (!temporary_.empty()) {
+        if (::rename(temporary_.path().c_str(), final_.c_str()) != 0) {
+            fail(errno);
+            return false;
+        }
+        temporary_.release();
+        if (const int error = syncFolder(final_)) {
+            fail(error);
+            return false;
+        }
     }
-    temporary_.clear();
     committed_ = true;
     return true;
 }
@@ -183,7 +238,6 @@ void WholeFileWriter::discard()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    temporary_.remove();
     used_ = 0;
 }

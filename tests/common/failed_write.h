@@ -28,13 +28,20 @@ inline std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
+// A child that runs as root goes on as this user, with this group and these
+// more groups. False when it could not.
+inline bool runAs(uid_t user, gid_t group, const std::vector<gid_t>& more = {})
+{
+    return ::setgroups(more.size(), more.data()) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0;
+}
+
 // Root writes into any folder: a child that runs as root goes on as nobody.
 // False when it could not.
 inline bool runAsNobody()
 {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    return runAs(kNobody, kNobody);
 }
 
 // Files grow to `bytes` at most: a write past that fails with "File too large"

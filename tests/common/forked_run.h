@@ -25,6 +25,7 @@ struct ForkedRun {
     bool overMemory = false;  // stopped for holding more than the bound
     std::string report;       // what the job returned
     long peakKb = 0;          // the child's peak resident memory
+    int status = -1;          // how a child that ended by itself ended (a wait status)
 };
 
 struct ForkLimits {
@@ -104,6 +105,7 @@ inline ForkedRun finish(Child& c, bool overMemory)
         wait4(c.pid, &c.status, 0, &c.usage);
     } else {
         run.ended = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
+        run.status = c.status;
     }
     char buffer[4096];
     ssize_t n = 0;

@@ -2,7 +2,8 @@
 // series file) given a place they cannot write, each in a forked child in the
 // place's folder: the earlier file keeps its bytes, nothing else is left in
 // the folder, one line on standard error names the file and the reason, and
-// no success is shown. A good write gives the bytes it always gave.
+// no success is shown. A good write gives the bytes it always gave, also in
+// place where a new file could not stand for the earlier one.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -124,37 +125,43 @@ std::vector<Writer> writers()
     };
 }
 
-enum class Place { Writable, MissingFolder, ReadOnlyFolder, FileSizeLimit, DevFull };
+enum class Place { Writable, MissingFolder, ReadOnlyFolder, ReadOnlyFolderEarlier, HardLinked, FileSizeLimit, DevFull };
 
 struct PlaceCase {
     Place place;
     const char* label;
-    const char* reason;  // the system's text in the message
+    const char* reason;  // the system's text in the message; "" for a good write
+    mode_t mode;         // of the file after a good write
 };
 
 const PlaceCase kPlaces[] = {
-    {Place::Writable, "writable", ""},
-    {Place::MissingFolder, "missing folder", "No such file or directory"},
-    {Place::ReadOnlyFolder, "read-only folder", "Permission denied"},
-    {Place::FileSizeLimit, "fails part way", "File too large"},
-    {Place::DevFull, "name links to /dev/full", "No space left on device"},
+    {Place::Writable, "writable", "", 0640},
+    {Place::MissingFolder, "missing folder", "No such file or directory", 0},
+    {Place::ReadOnlyFolder, "new file, read-only folder", "Permission denied", 0},
+    {Place::ReadOnlyFolderEarlier, "earlier file anyone may write, read-only folder", "", 0666},
+    {Place::HardLinked, "earlier file with a second link", "", 0640},
+    {Place::FileSizeLimit, "fails part way", "File too large", 0},
+    {Place::DevFull, "name links to /dev/full", "No space left on device", 0},
 };
 
 const std::string kEarlier = "the earlier file\n";
 
-// The folder of a row as the parent makes it: an earlier file (which anyone
-// may write, for the folder to be what refuses), or a link to /dev/full.
+bool readOnlyFolder(Place place) { return place == Place::ReadOnlyFolder || place == Place::ReadOnlyFolderEarlier; }
+
+// The folder of a row as the parent makes it: an earlier file (in a read-only
+// folder, one that anyone may write), a second name for it, or a link to /dev/full.
 void prepare(const std::string& folder, const std::string& name, Place place)
 {
     fs::create_directories(folder);
     const std::string file = folder + "/" + name;
     if (place == Place::DevFull) {
         fs::create_symlink("/dev/full", file);
-    } else if (place != Place::MissingFolder) {
+    } else if (place != Place::MissingFolder && place != Place::ReadOnlyFolder) {
         writeFile(file, kEarlier);
-        ::chmod(file.c_str(), place == Place::ReadOnlyFolder ? 0666 : 0640);
+        ::chmod(file.c_str(), place == Place::ReadOnlyFolderEarlier ? 0666 : 0640);
     }
-    if (place == Place::ReadOnlyFolder) ::chmod(folder.c_str(), 0555);
+    if (place == Place::HardLinked) fs::create_hard_link(file, folder + "/other");
+    if (readOnlyFolder(place)) ::chmod(folder.c_str(), 0555);
 }
 
 // In the child: the working directory made into the row's place, then the write.
@@ -163,7 +170,7 @@ std::string writeIn(const std::string& folder, const Writer& w, Place place)
     if (::chdir(folder.c_str()) != 0) return "no folder";
     bool ready = true;
     if (place == Place::MissingFolder) ready = ::rmdir(folder.c_str()) == 0;
-    if (place == Place::ReadOnlyFolder) ready = runAsNobody();
+    if (readOnlyFolder(place)) ready = runAsNobody();
     if (place == Place::FileSizeLimit) ready = limitFileSize(w.golden.size() / 2);
     if (!ready) return "no set-up";
     return outcomeReport(w.write);
@@ -194,21 +201,25 @@ TEST(FailedWrites, EachWriterKeepsTheEarlierFileAndSaysWhy)
         const Writer& w = *rows[i].writer;
         const Place place = rows[i].place->place;
         const std::string file = rows[i].folder + "/" + w.name;
+        const Names names = place == Place::HardLinked ? Names{"other", w.name} : Names{w.name};
         SCOPED_TRACE(w.name + ", " + rows[i].place->label);
         ::chmod(rows[i].folder.c_str(), 0755);
         ASSERT_TRUE(runs[i].ended);
         const WriteOutcome o = outcomeOf(runs[i].report);
-        if (place == Place::Writable) {
+        if (*rows[i].place->reason == '\0') {
             EXPECT_TRUE(readFile(file) == w.golden) << "the bytes a good write always gave";
+            if (place == Place::HardLinked) {
+                EXPECT_TRUE(readFile(rows[i].folder + "/other") == w.golden) << "the other name sees the new bytes";
+            }
             struct stat st{};
             EXPECT_EQ(::lstat(file.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0640u) << "the earlier file's mode";
+            EXPECT_EQ(st.st_mode & 07777, rows[i].place->mode) << "the earlier file's mode";
             EXPECT_EQ(o.err, "");
             EXPECT_EQ(o.thrown, "");
             if (!w.doneMark.empty()) {
                 EXPECT_NE(o.out.find(w.doneMark), std::string::npos) << o.out;
             }
-            EXPECT_EQ(namesIn(rows[i].folder), Names{w.name});
+            EXPECT_EQ(namesIn(rows[i].folder), names);
             continue;
         }
         EXPECT_EQ(o.err, "Cannot write " + w.name + ": " + rows[i].place->reason + "\n");
@@ -219,6 +230,10 @@ TEST(FailedWrites, EachWriterKeepsTheEarlierFileAndSaysWhy)
         }
         if (place == Place::MissingFolder) {
             EXPECT_FALSE(fs::exists(rows[i].folder));
+            continue;
+        }
+        if (place == Place::ReadOnlyFolder) {
+            EXPECT_EQ(namesIn(rows[i].folder), Names{});
             continue;
         }
         if (place == Place::DevFull) {

@@ -17,25 +17,12 @@
 #include "file_bytes.h"
 #include "forked_run.h"
 #include "temp_dir.h"
+#include "writer_sample.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
-
-// Some bytes in small pieces and one piece larger than any buffer.
-std::string writeSample(WholeFileWriter& file)
-{
-    std::string all;
-    for (int i = 0; i < 5000; ++i) {
-        const std::string line = "line " + std::to_string(i) + "\n";
-        file.write(line.data(), line.size());
-        all += line;
-    }
-    const std::string big(300000, 'b');
-    file.write(big.data(), big.size());
-    return all + big;
-}
 
 mode_t modeOf(const std::string& path)
 {
@@ -182,7 +169,7 @@ TEST(WholeFileWriter, AFailureIsToldOnceAndKeepsTheEarlierFile)
     const std::vector<Case> cases = {
         {"folder missing", "missing/f", "No such file or directory", [] { return true; }},
         {"folder is a file", "plain/f", "Not a directory", [] { return true; }},
-        {"folder not writable", "locked/f", "Permission denied", runAsNobody},
+        {"new file, folder not writable", "locked/new", "Permission denied", runAsNobody},
         {"file not writable", "open/readonly", "Permission denied", runAsNobody},
         {"file size limit", "big", "File too large", [] { return limitFileSize(100000); }},
     };
