@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ inline std::vector<std::string> namesIn(const std::string& folder)
 inline bool runAs(uid_t user, gid_t group, const std::vector<gid_t>& more = {})
 {
     return ::setgroups(more.size(), more.data()) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0;
+}
+
+// What lstat() tells of a path (zeros when it cannot).
+inline struct stat statOf(const std::string& path)
+{
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return st;
 }
 
 // Root writes into any folder: a child that runs as root goes on as nobody.

@@ -28,13 +28,6 @@ using Names = std::vector<std::string>;
 constexpr uid_t kOtherUser = 65533;
 constexpr gid_t kOtherGroup = 65531;
 
-struct stat statOf(const std::string& path)
-{
-    struct stat st{};
-    ::lstat(path.c_str(), &st);
-    return st;
-}
-
 // Whether someone may read the file as seen who may not read the target
 // (the writer aside: it wrote those bytes).
 bool readableByMore(const SeenFile& seen, const struct stat& target)

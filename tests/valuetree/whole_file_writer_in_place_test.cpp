@@ -54,13 +54,6 @@ const Row kRows[] = {
     {"a file with a second link", Folder::OwnedByA, kA, kAGroup, 0644, true, true},
 };
 
-struct stat statOf(const std::string& path)
-{
-    struct stat st{};
-    ::lstat(path.c_str(), &st);
-    return st;
-}
-
 void prepare(const std::string& folder, const Row& row)
 {
     ::mkdir(folder.c_str(), 0755);
