@@ -6,7 +6,8 @@
 #include "file_descriptor.h"
 
 namespace {
-constexpr size_t kWindowBytes = 4 << 10;  // the headers of an ordinary file
+constexpr size_t kWindowBytes = 64 << 10;
+constexpr size_t kReadBytes = 4 << 10;  // the headers of an ordinary file
 }  // namespace
 
 size_t MemoryBytes::read(char* to, size_t n)
@@ -41,19 +42,26 @@ uint64_t FileBytes::skip(uint64_t n)
 
 ByteWindow::ByteWindow(ByteSource& source) : source_(source), window_(new char[kWindowBytes]) {}
 
-const char* ByteWindow::look(size_t n)
+bool ByteWindow::fill(size_t n)
 {
-    if (end_ - begin_ >= n) return window_.get() + begin_;
+    if (end_ - begin_ >= n) return true;
     // Keep what is left and fill up behind it.
     std::memmove(window_.get(), window_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     while (end_ < n) {
-        const size_t got = source_.read(window_.get() + end_, kWindowBytes - end_);
-        if (got == 0) return nullptr;
+        const size_t want = std::min(kWindowBytes - end_, std::max(n - end_, kReadBytes));
+        const size_t got = source_.read(window_.get() + end_, want);
+        if (got == 0) return false;
         end_ += got;
     }
-    return window_.get();
+    return true;
+}
+
+const char* ByteWindow::look(size_t n)
+{
+    if (n > kWindowBytes || !fill(n)) return nullptr;
+    return window_.get() + begin_;
 }
 
 bool ByteWindow::skip(uint64_t n)
@@ -78,4 +86,27 @@ size_t ByteWindow::take(char* to, size_t n)
     if (done < n) done += source_.read(to + done, n - done);
     at_ += done;
     return done;
+}
+
+uint64_t ByteWindow::skipZeroWords(uint64_t most)
+{
+    uint64_t passed = 0;
+    while (passed + 8 <= most) {
+        fill(kWindowBytes);
+        const size_t held = end_ - begin_;
+        const size_t limit = size_t(std::min<uint64_t>(held, most - passed)) / 8 * 8;
+        const char* p = window_.get() + begin_;
+        static const char kZeros[4096] = {};
+        size_t zeros = 0;
+        while (zeros + sizeof kZeros <= limit && std::memcmp(p + zeros, kZeros, sizeof kZeros) == 0) zeros += sizeof kZeros;
+        for (uint64_t word = 0; zeros < limit; zeros += 8) {
+            std::memcpy(&word, p + zeros, 8);
+            if (word != 0) break;
+        }
+        begin_ += zeros;
+        at_ += zeros;
+        passed += zeros;
+        if (zeros < limit || zeros == 0) break;
+    }
+    return passed;
 }

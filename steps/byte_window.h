@@ -1,5 +1,5 @@
-// Bytes read front to back through a small window, so that a walk over a
-// file's element headers reads what it looks at and skips values by length.
+// Bytes read front to back through a window, so that a walk over a file's
+// element headers reads what it looks at and passes values by their length.
 #pragma once
 
 #include <cstddef>
@@ -47,17 +47,20 @@ public:
     explicit ByteWindow(ByteSource& source);
 
     uint64_t offset() const { return at_; }  // bytes passed so far
-    // The next n bytes (n at most kLookBytes) without passing them; null when
+    // The next n bytes (n at most 64 KiB) without passing them; null when
     // fewer are left.
     const char* look(size_t n);
     // Passes n bytes; false when fewer were left.
     bool skip(uint64_t n);
     // Hands out up to n of the next bytes, passing them; fewer at the end.
     size_t take(char* to, size_t n);
-
-    static constexpr size_t kLookBytes = 256;
+    // Passes whole runs of 8 zero bytes, at most `most` bytes of them; returns
+    // how many bytes it passed.
+    uint64_t skipZeroWords(uint64_t most);
 
 private:
+    bool fill(size_t n);  // at least n bytes held, or as many as are left
+
     ByteSource& source_;
     std::unique_ptr<char[]> window_;
     size_t begin_ = 0;  // the bytes at `at_` in the window

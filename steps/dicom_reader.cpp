@@ -38,35 +38,43 @@ void DicomReader1::process(varRef& event)
 }
 
 namespace {
-// What the header pass found for the pixel pass lives for one read.
-class PixelPassNotes {
+// What the header pass found for the pixel pass, and the files a read could
+// not take, live for one read.
+template <class Notes> class ReadScope {
 public:
-    PixelPassNotes(std::unordered_map<std::string, SliceSource>& sources,
-                   std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst)
-        : sources_(sources), decoded_(decoded), decodeFirst_(decodeFirst)
+    ReadScope(Notes& notes, std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst,
+              DroppedFiles*& dropped)
+        : notes_(notes), decoded_(decoded), decodeFirst_(decodeFirst), dropped_(dropped)
     {
         clear();
+        dropped_ = &files_;
     }
-    ~PixelPassNotes() { clear(); }
-    PixelPassNotes(const PixelPassNotes&) = delete;
-    PixelPassNotes& operator=(const PixelPassNotes&) = delete;
+    ~ReadScope()
+    {
+        clear();
+        dropped_ = nullptr;
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
 
 private:
     void clear()
     {
-        sources_.clear();
+        notes_.clear();
         decoded_.clear();
         decodeFirst_ = false;
     }
-    std::unordered_map<std::string, SliceSource>& sources_;
+    Notes& notes_;
     std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded_;
     bool& decodeFirst_;
+    DroppedFiles*& dropped_;
+    DroppedFiles files_;
 };
 }  // namespace
 
 void DicomReader1::readSeries(const std::string& directory, varRef& request)
 {
-    const PixelPassNotes notes(sources_, decodedEarly_, decodeFirstSeries_);
+    const ReadScope scope(notes_, decodedEarly_, decodeFirstSeries_, dropped_);
     varRef entryValue;
     const int entry = request.find("entry", entryValue) && entryValue.type() == tInt ? entryValue.rInt() : -1;
 
@@ -203,8 +211,8 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
             decoded[at] = std::move(early->second);
             continue;
         }
-        const auto source = sources_.find(paths[at]);
-        if (source != sources_.end()) sources[at] = &source->second;
+        const auto note = notes_.find(paths[at]);
+        if (note != notes_.end() && note->second.source) sources[at] = &*note->second.source;
     }
 
     // The workers also make the copies of the index records, ahead of the

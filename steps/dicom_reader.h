@@ -9,10 +9,15 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "dropped_files.h"
 #include "slice_decoder.h"
 #include "slice_source.h"
 #include "step_chain.h"
+
+class DcmDataset;
 
 // Samples decoded ahead of the slice being sent, at most: while the first
 // series is indexed (the volume loaded before is still kept then) and while
@@ -56,23 +61,41 @@ public:
     bool reject = false;
     int64_t decodeAheadBytes = kDecodeAheadBytes;
 
+    // What the header pass of a file leaves for the pixel pass.
+    struct PixelPassNote;
+
 private:
     void sendSeries(int t, varRef& index, varRef& request);
+    void drop(const std::string& path, const std::string& reason);
 
     // What the header pass of this read found for the pixel pass, by path:
-    // where samples can be read directly, and the slices of the first series
-    // when that is the one asked for, decoded as their headers were read.
-    std::unordered_map<std::string, SliceSource> sources_;
+    // where samples can be read directly and the descriptive strings, and the
+    // slices of the first series when that is the one asked for, decoded as
+    // their headers were read.
+    std::unordered_map<std::string, PixelPassNote> notes_;
     std::unordered_map<std::string, std::unique_ptr<DecodedSlice>> decodedEarly_;
     bool decodeFirstSeries_ = false;
+    DroppedFiles* dropped_ = nullptr;  // of the read under way
+};
+
+// The descriptive strings of a series' first slice: record key and value.
+using DescriptiveStrings = std::vector<std::pair<const char*, std::string>>;
+DescriptiveStrings descriptiveStrings(DcmDataset& header);
+
+struct DicomReader1::PixelPassNote {
+    std::optional<SliceSource> source;
+    DescriptiveStrings descriptive;
 };
 
 // What the header pass of a file hands on to the pixel pass.
 struct HeaderExtras {
     std::optional<SliceSource> source;              // where the samples can be read directly
+    DescriptiveStrings descriptive;
     std::optional<int> decodeSeries;                // decode an accepted file of this series at once
+    bool decodeOwnSeries = false;                   // (or of its own series)
     std::atomic<int64_t>* decodeBudget = nullptr;   // (while the budget lasts),
-    std::unique_ptr<DecodedSlice> decoded;          // from the header already loaded
+    std::unique_ptr<DecodedSlice> decoded;          // from the file open for its header
+    std::string dropped;                            // why the file could not be read, when it could not
 };
 
 // The header part of one file's record, as DicomReader1::readHeader, touching

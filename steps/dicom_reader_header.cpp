@@ -2,20 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
-
-#include <sys/stat.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "bounded_file_format.h"
-#include "dicom_file_in_memory.h"
 #include "dicom_reader.h"
 #include "mess_report.h"
 #include "slice_decoder.h"
+#include "slice_file.h"
 #include "slice_source.h"
 #include "trace.h"
 
@@ -23,7 +19,8 @@ namespace {
 
 bool mayDecode(const HeaderExtras* extras)
 {
-    return extras && extras->decodeSeries && extras->decodeBudget && extras->decodeBudget->load() > 0;
+    return extras && (extras->decodeSeries || extras->decodeOwnSeries) && extras->decodeBudget &&
+           extras->decodeBudget->load() > 0;
 }
 
 bool isAxial(const float* o)
@@ -31,31 +28,17 @@ bool isAxial(const float* o)
     return (o[0] == 1.0f && o[4] == 1.0f) || (o[0] == -1.0f && o[4] == -1.0f);
 }
 
-bool hasDicmMark(const std::string& path)
-{
-    std::ifstream in(path);
-    char head[132];
-    in.read(head, sizeof head);
-    return in.gcount() == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0;
-}
-
-// Fifos and devices would block the reader or never end.
-bool isRegularFile(const std::string& path, struct stat& st)
-{
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 class Attributes {
 public:
-    explicit Attributes(DcmItem* item) : item_(item) {}
+    explicit Attributes(DcmItem& item) : item_(item) {}
     // The value (several joined by backslashes) when present.
     bool get(const DcmTagKey& tag, OFString& value) const
     {
-        return item_->findAndGetOFStringArray(tag, value, false).good();
+        return item_.findAndGetOFStringArray(tag, value, false).good();
     }
 
 private:
-    DcmItem* item_;
+    DcmItem& item_;
 };
 }  // namespace
 
@@ -86,24 +69,15 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     const std::string& pathname = path;
     if (log) TRACE(pathname);
 
-    // Anything but a regular file counts as one that does not open or load.
-    struct stat st;
-    const bool regular = isRegularFile(path, st);
-    // A compressed slice that is likely decoded here is read at once.
-    BoundedFileFormat file;
-    std::optional<bool> marked;
-    const InMemoryLoad memory =
-        regular && mayDecode(extras) ? loadEncapsulatedFile(path, st, file, marked) : InMemoryLoad::NotRead;
-    if (reject && !(regular && (marked ? *marked : hasDicmMark(path)))) return rejected();
-
-    const bool loaded = memory == InMemoryLoad::NotRead
-                            ? regular && loadSliceHeader(path, file)
-                            : memory == InMemoryLoad::Loaded;
-    if (!loaded) {
+    SliceFile file(path);
+    if (reject && !file.hasDicmMark()) return rejected();
+    std::string reason;
+    if (!file.readHeader(reason)) {
         if (log) TRACE("STATUS WRONG!!!");
+        if (extras) extras->dropped = reason;
         return rejected();
     }
-    const Attributes attrs(file.getDataset());
+    const Attributes attrs(file.header());
     OFString value;
 
     float position[3] = {0, 0, 0};
@@ -175,11 +149,12 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     }
     if (extras) {
         SliceSource described;
-        if (describeSliceSource(*file.getDataset(), st, described)) extras->source = described;
+        if (describeSliceSource(file, described)) extras->source = described;
+        extras->descriptive = descriptiveStrings(file.header());
         const SliceSource* source = extras->source ? &*extras->source : nullptr;
-        if (extras->decodeSeries && extras->decodeBudget &&
-            takeDecodeTurn(record, *extras->decodeSeries, *extras->decodeBudget))
-            extras->decoded = decodeSlice(path, *file.getDataset(), source);
+        const int series = extras->decodeSeries ? *extras->decodeSeries : record["SeriesNumber"].rInt();
+        if (mayDecode(extras) && takeDecodeTurn(record, series, *extras->decodeBudget))
+            extras->decoded = decodeSlice(file, source);
     }
     return true;
 }
@@ -208,7 +183,9 @@ void announceIndexFile(int instance)
 bool DicomReader1::readHeader(const std::string& path, varRef& record)
 {
     std::optional<int> announce;
-    const bool accepted = readHeaderAttributes(path, reject, log, record, announce);
+    HeaderExtras extras;
+    const bool accepted = readHeaderAttributes(path, reject, log, record, announce, &extras);
     if (announce) announceIndexFile(*announce);
+    if (!extras.dropped.empty()) drop(path, extras.dropped);
     return accepted;
 }

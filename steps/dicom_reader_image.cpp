@@ -1,57 +1,36 @@
 // The pixel pass: one slice record gets its samples and, when first, the descriptive strings.
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include "bounded_file_format.h"
 #include "dicom_reader.h"
-#include "dicom_value_limits.h"
 #include "record_keys.h"
 #include "slice_decoder.h"
+#include "slice_file.h"
 
 namespace {
 
 struct DescriptiveTag {
     DcmTagKey tag;
     const char* key;
-    unsigned values;  // the most taken
 };
-
-// Image types name a few properties each.
-constexpr unsigned kImageTypeValues = 16;
 
 const DescriptiveTag kDescriptiveTags[] = {
-    {DCM_Modality, "Modality", 1},
-    {DCM_ManufacturerModelName, "ManufacturersModelName", 1},
-    {DCM_Manufacturer, "Manufacturer", 1},
-    {DCM_ImageType, "ImageType", kImageTypeValues},
-    {DCM_StudyDate, "StudyDate", 1},
-    {DCM_StationName, "StationName", 1},
-    {DCM_StudyDescription, "StudyDescription", 1},
-    {DcmTagKey(0x6000, 0x0100), "OverlayBitsAllocated", 1},
-    {DCM_SliceThickness, "SliceThickness", 1},
-    {DCM_ReconstructionDiameter, "ReconstructionDiameter", 1},
-    {DCM_TableHeight, "TableHeight", 1},
+    {DCM_Modality, "Modality"},
+    {DCM_ManufacturerModelName, "ManufacturersModelName"},
+    {DCM_Manufacturer, "Manufacturer"},
+    {DCM_ImageType, "ImageType"},
+    {DCM_StudyDate, "StudyDate"},
+    {DCM_StationName, "StationName"},
+    {DCM_StudyDescription, "StudyDescription"},
+    {DcmTagKey(0x6000, 0x0100), "OverlayBitsAllocated"},
+    {DCM_SliceThickness, "SliceThickness"},
+    {DCM_ReconstructionDiameter, "ReconstructionDiameter"},
+    {DCM_TableHeight, "TableHeight"},
 };
-
-// A string longer than its attribute may be is left out, unread: the slice
-// reads without it.
-void addDescriptiveStrings(const std::string& path, const varRef& image)
-{
-    BoundedFileFormat file;
-    if (!loadSliceHeader(path, file)) return;
-    DcmDataset* dataset = file.getDataset();
-    OFString value;
-    for (const DescriptiveTag& d : kDescriptiveTags) {
-        DcmElement* element = nullptr;
-        if (dataset->findAndGetElement(d.tag, element, false).bad() ||
-            element->getLengthField() > mostValueBytes(d.tag, d.values) || element->getOFStringArray(value).bad())
-            continue;
-        setKey(image, d.key, std::string(value.c_str()));
-    }
-}
 
 bool undecodable(const varRef& image)
 {
@@ -61,6 +40,15 @@ bool undecodable(const varRef& image)
 }
 }  // namespace
 
+DescriptiveStrings descriptiveStrings(DcmDataset& header)
+{
+    DescriptiveStrings strings;
+    OFString value;
+    for (const DescriptiveTag& d : kDescriptiveTags)
+        if (header.findAndGetOFStringArray(d.tag, value, false).good()) strings.emplace_back(d.key, value.c_str());
+    return strings;
+}
+
 bool DicomReader1::readImage(varRef& image, bool first)
 {
     return readImage(image, first, nullptr);
@@ -69,18 +57,45 @@ bool DicomReader1::readImage(varRef& image, bool first)
 bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedSlice> decoded)
 {
     const std::string path = image["fullpath"].rString();
-    if (first) addDescriptiveStrings(path, image);
-    if (!decoded) decoded = decodeSlice(path);
-    if (!decoded->ok) return undecodable(image);
+    const auto note = notes_.find(path);
+    std::optional<DescriptiveStrings> strings;
+    if (note != notes_.end()) strings = note->second.descriptive;
+    // A file not seen by the header pass of this read is opened once for both.
+    if (!decoded || (first && !strings)) {
+        SliceFile file(path);
+        std::string reason;
+        if (first && !strings && file.readHeader(reason)) strings = descriptiveStrings(file.header());
+        if (!decoded) decoded = decodeSlice(file, note != notes_.end() && note->second.source ? &*note->second.source : nullptr);
+    }
+    if (first && strings)
+        for (const auto& [key, value] : *strings) setKey(image, key, value);
+    if (!decoded->ok) {
+        drop(path, decoded->failure);
+        return undecodable(image);
+    }
 
     // The decoder must agree with the header about the size of the slice.
     const int w = image["imageW"].rInt();
     const int h = image["imageH"].rInt();
-    if (w != decoded->width || h != decoded->height) return undecodable(image);
+    if (w != decoded->width || h != decoded->height) {
+        drop(path, "its first frame is " + std::to_string(decoded->width) + " x " + std::to_string(decoded->height) +
+                       ", its header says " + std::to_string(w) + " x " + std::to_string(h));
+        return undecodable(image);
+    }
 
     image.add("data", cArray());
     takeSamples(image["data"].rCa(), decoded->data);
     image.add("vmin", decoded->vmin);
     image.add("vmax", decoded->vmax);
     return true;
+}
+
+void DicomReader1::drop(const std::string& path, const std::string& reason)
+{
+    if (dropped_) {
+        dropped_->add(path, reason);
+        return;
+    }
+    DroppedFiles alone;
+    alone.add(path, reason);
 }

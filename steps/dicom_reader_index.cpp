@@ -101,43 +101,36 @@ void DicomReader1::groupSeries(varRef& index)
     struct Header {
         varRef record;
         bool accepted = false;
-        bool decodeDue = false;  // for a record made here: its slice is decoded on a worker
         std::optional<int> announce;
         HeaderExtras extras;
     };
     std::vector<Header> headers(static_cast<size_t>(count));
     std::atomic<int64_t> decodeBudget{decodeAheadBytes};
-    auto readOne = [&](int i, std::optional<int> decodeSeries) {
+    auto readOne = [&](int i, std::optional<int> decodeSeries, bool decodeOwnSeries) {
         Header& h = headers[static_cast<size_t>(i)];
         varRef record;
         record.create(tNameSpace);
         record.add("eventType", int(STEP_DATA));
         record.add("fullpath", fullpaths[static_cast<size_t>(i)]);
         h.extras.decodeSeries = decodeSeries;
+        h.extras.decodeOwnSeries = decodeOwnSeries;
         h.extras.decodeBudget = &decodeBudget;
         h.accepted = readHeaderAttributes(fullpaths[static_cast<size_t>(i)], reject, log, record, h.announce, &h.extras);
         h.record = record;
     };
     // When the first series is the one to send, the first accepted file names
-    // it and the workers decode its slices along with their headers.
+    // it (and is decoded here) and the workers decode its slices along with
+    // their headers.
     int readHere = 0;
     std::optional<int> firstSeries;
     if (decodeFirstSeries_ && !log)
         while (readHere < count && !firstSeries) {
-            readOne(readHere, std::nullopt);
+            readOne(readHere, std::nullopt, true);
             Header& h = headers[static_cast<size_t>(readHere++)];
-            if (!h.accepted) continue;
-            firstSeries = h.record["SeriesNumber"].rInt();
-            h.decodeDue = takeDecodeTurn(h.record, *firstSeries, decodeBudget);
+            if (h.accepted) firstSeries = h.record["SeriesNumber"].rInt();
         }
     OrderedWorkers reading(count, log ? 0 : fileWorkerThreads(), count, [&](int i) {
-        if (i >= readHere) {
-            readOne(i, firstSeries);
-            return;
-        }
-        Header& h = headers[static_cast<size_t>(i)];  // read above: only its slice is due
-        if (h.decodeDue)
-            h.extras.decoded = decodeSlice(fullpaths[static_cast<size_t>(i)], h.extras.source ? &*h.extras.source : nullptr);
+        if (i >= readHere) readOne(i, firstSeries, false);
     });
 
     std::unordered_map<int, int> seriesAt;  // series number -> position in "seriesArray"
@@ -145,12 +138,13 @@ void DicomReader1::groupSeries(varRef& index)
         reading.wait(i);
         Header& h = headers[static_cast<size_t>(i)];
         if (h.announce) announceIndexFile(*h.announce);
+        const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
+        if (!h.extras.dropped.empty()) drop(fullpath, h.extras.dropped);
         if (!h.accepted) continue;
         const varRef record = h.record;
         h.record = varRef();
-        const std::string& fullpath = fullpaths[static_cast<size_t>(i)];
         if (log) TRACE(fullpath);
-        if (h.extras.source) sources_[fullpath] = *h.extras.source;
+        notes_[fullpath] = PixelPassNote{h.extras.source, std::move(h.extras.descriptive)};
         if (h.extras.decoded) decodedEarly_[fullpath] = std::move(h.extras.decoded);
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-FileDescriptor::FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+FileDescriptor::FileDescriptor(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    if (fd_ < 0) error_ = errno;
+}
 
 FileDescriptor::~FileDescriptor()
 {

@@ -14,9 +14,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int openError() const { return error_; }  // errno of a failed open
 
 private:
     int fd_;
+    int error_ = 0;
 };
 
 // Up to `bytes` from `offset`: fewer when the file ends first or cannot be read.

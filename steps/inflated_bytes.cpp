@@ -14,12 +14,12 @@ struct InflatedBytes::Stream {
     bool open = false;
 };
 
-InflatedBytes::InflatedBytes(ByteWindow& deflated)
-    : deflated_(deflated), stream_(std::make_unique<Stream>()), input_(kInputBytes)
+InflatedBytes::InflatedBytes(ByteWindow& deflated, uint64_t limit)
+    : deflated_(deflated), stream_(std::make_unique<Stream>()), input_(kInputBytes), limit_(limit)
 {
-    // No zlib header, as DCMTK reads a deflated data set.
+    // No zlib header, as a deflated data set is written.
     stream_->open = inflateInit2(&stream_->z, -MAX_WBITS) == Z_OK;
-    ended_ = !stream_->open;
+    ended_ = damaged_ = !stream_->open;
 }
 
 InflatedBytes::~InflatedBytes()
@@ -30,6 +30,7 @@ InflatedBytes::~InflatedBytes()
 size_t InflatedBytes::read(char* to, size_t n)
 {
     z_stream& z = stream_->z;
+    n = size_t(std::min<uint64_t>(n, limit_ > produced_ ? limit_ - produced_ : 0));
     z.next_out = reinterpret_cast<Bytef*>(to);
     z.avail_out = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
     while (!ended_ && z.avail_out > 0) {
@@ -40,9 +41,14 @@ size_t InflatedBytes::read(char* to, size_t n)
         const uInt before = z.avail_out;
         const int status = inflate(&z, Z_NO_FLUSH);
         // The end of the stream, a fault, or no progress with the input gone.
-        if (status != Z_OK || (z.avail_out == before && z.avail_in == 0)) ended_ = true;
+        if (status != Z_OK || (z.avail_out == before && z.avail_in == 0)) {
+            ended_ = true;
+            damaged_ = status != Z_STREAM_END;
+        }
     }
-    return static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - to);
+    const size_t got = static_cast<size_t>(reinterpret_cast<char*>(z.next_out) - to);
+    produced_ += got;
+    return got;
 }
 
 uint64_t InflatedBytes::skip(uint64_t n)

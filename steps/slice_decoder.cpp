@@ -1,6 +1,6 @@
-// The direct decoder: the header is parsed once, then the first frame is read
-// (and decompressed by the registered codec) straight into the slice's array
-// and mapped there in one pass.
+// The direct decoder: frame 0 of the canonical data set read (and
+// decompressed by the registered codec) straight into the slice's array and
+// mapped there in one pass; and the choice between the routes.
 #include "slice_decoder.h"
 
 #include <cstdint>
@@ -9,12 +9,26 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 
-#include "bounded_file_format.h"
 #include "dicom_codecs.h"
+#include "slice_file.h"
 #include "slice_grey_layout.h"
 #include "slice_samples.h"
 #include "slice_source.h"
-#include "ready_for_decoders.h"
+
+namespace {
+std::unique_ptr<DecodedSlice> failed(std::string reason)
+{
+    auto slice = std::make_unique<DecodedSlice>();
+    slice->failure = std::move(reason);
+    return slice;
+}
+
+// The canonical data set with frame 0 of a file, or the reason there is none.
+bool frameOf(SliceFile& file, DcmFileFormat& frame, std::string& reason)
+{
+    return file.readHeader(reason) && file.readFrame(frame, reason);
+}
+}  // namespace
 
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
 {
@@ -34,10 +48,14 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     slice.data.createUncleared(tUshort, cols, rows, 1);
     Uint32 fragment = 0;
     OFString colourModel;
-    if (!slice.data.data ||
-        pixels->getUncompressedFrame(&ds, 0, fragment, slice.data.data, frameBytes, colourModel).bad() ||
-        !isMonochrome(colourModel))
+    try {
+        if (!slice.data.data ||
+            pixels->getUncompressedFrame(&ds, 0, fragment, slice.data.data, frameBytes, colourModel).bad() ||
+            !isMonochrome(colourModel))
+            return false;
+    } catch (...) {
         return false;
+    }
     mapStoredSamples(slice.data.ptr<uint16_t>(), count, m);
     modalityRange(m, slice.vmin, slice.vmax);
     slice.width = cols;
@@ -46,39 +64,50 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     return true;
 }
 
-bool loadSliceHeader(const std::string& path, BoundedFileFormat& file)
+bool loadSliceHeader(const std::string& path, DcmFileFormat& header)
 {
-    return loadBoundedFile(path, kHeaderReadLength, file, &file.share());
+    SliceFile file(path);
+    std::string reason;
+    if (!file.readHeader(reason)) return false;
+    header = file.headerFile();
+    return true;
 }
 
-bool loadSliceHeader(const std::string& path, DcmFileFormat& file)
+bool loadSliceFrame(const std::string& path, DcmFileFormat& frame)
 {
-    return loadBoundedFile(path, kHeaderReadLength, file, nullptr);
+    SliceFile file(path);
+    std::string reason;
+    return frameOf(file, frame, reason);
 }
 
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
-    BoundedFileFormat file;
-    if (!loadSliceHeader(path, file)) return false;
-    return readyForDecoders(*file.getDataset()) && decodeLoadedSlice(*file.getDataset(), slice);
+    DcmFileFormat frame;
+    return loadSliceFrame(path, frame) && decodeLoadedSlice(*frame.getDataset(), slice);
+}
+
+std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
+{
+    DcmFileFormat frame;
+    if (!loadSliceFrame(path, frame)) return failed("refused");
+    return decodeCheckedWithDicomImage(*frame.getDataset());
 }
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
 {
-    if (source) {
-        auto slice = std::make_unique<DecodedSlice>();
-        if (readSliceSource(path, *source, *slice)) return slice;
-    }
-    BoundedFileFormat file;
-    if (!loadSliceHeader(path, file)) return std::make_unique<DecodedSlice>();
-    return decodeSlice(path, *file.getDataset(), nullptr);
+    SliceFile file(path);
+    return decodeSlice(file, source);
 }
 
-std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source)
+std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source)
 {
     auto slice = std::make_unique<DecodedSlice>();
-    if (source && readSliceSource(path, *source, *slice)) return slice;
-    // A refused file goes to no decoder.
-    if (!readyForDecoders(header) || decodeLoadedSlice(header, *slice)) return slice;
-    return decodeCheckedWithDicomImage(header);
+    if (source && readSliceSource(file, *source, *slice)) return slice;
+    DcmFileFormat frame;
+    std::string reason;
+    if (!frameOf(file, frame, reason)) return failed(reason);
+    if (decodeLoadedSlice(*frame.getDataset(), *slice)) return slice;
+    slice = decodeCheckedWithDicomImage(*frame.getDataset());
+    if (!slice->ok) slice->failure = "the decoder cannot read its first frame as a grey image";
+    return slice;
 }

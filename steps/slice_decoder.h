@@ -8,51 +8,48 @@
 
 #include "value_tree.h"
 
-class BoundedFileFormat;
 class DcmDataset;
 class DcmFileFormat;
+class SliceFile;
 struct SliceSource;
 
 struct DecodedSlice {
-    bool ok = false;     // the decoder read the file
-    double vmin = 0;     // range of possible modality values
+    bool ok = false;      // the decoder read the file
+    double vmin = 0;      // range of possible modality values
     double vmax = 0;
     int width = 0;
     int height = 0;
-    cArray data;         // tUshort width x height
+    cArray data;          // tUshort width x height
+    std::string failure;  // why not, when not ok
 };
 
-// Never null; ok is false when the file cannot be decoded. Grey images of 16
-// allocated bits with a whole-number rescale are decoded straight into the
-// result (read at the source when one is given and the file is unchanged);
-// every other file goes through DicomImage, with the same samples.
+// Never null; ok is false, with the reason, when the file cannot be decoded.
+// Samples described by `source` are read straight from the file when it is
+// unchanged; any other file is walked, checked and decoded from its canonical
+// data set (slice_file.h): grey images of 16 allocated bits with a
+// whole-number rescale straight into the result, every other one through
+// DicomImage, with the same samples. The file is opened once.
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source = nullptr);
+// The same for a file opened in this pass, its header read or not.
+std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source);
 
-// The same with the file's header already loaded (its large values left in
-// the file), so the file is not parsed again.
-std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, DcmDataset& header, const SliceSource* source);
-
-// Loads a slice file with its large values left in the file (read when used);
-// false, with nothing parsed, for a file whose structure is not sound
-// (bounded_file_format.h).
-bool loadSliceHeader(const std::string& path, BoundedFileFormat& file);
-// The same without a share of the bytes in flight, for tools that parse one
-// file at a time.
-bool loadSliceHeader(const std::string& path, DcmFileFormat& file);
+// The header as the reader takes it: the canonical data set of the file's
+// kept elements, without pixel data. False when the file holds none.
+bool loadSliceHeader(const std::string& path, DcmFileFormat& header);
+// The canonical data set with frame 0, once the pixel data check passed it.
+bool loadSliceFrame(const std::string& path, DcmFileFormat& frame);
 
 // The direct decoder alone: false (and the slice untouched or partly filled)
 // when it does not handle the file.
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
-
-// The direct decoder on a loaded header, without readyForDecoders: only the
-// pixel-data check makes sure the decoder writes every sample of the slice.
-bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice);
+// The direct decoder on a canonical data set with frame 0.
+bool decodeLoadedSlice(DcmDataset& frame, DecodedSlice& slice);
 
 // The same through DicomImage alone.
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
-// DicomImage on a loaded header that readyForDecoders has passed; its overlay
-// groups are removed first.
-std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header);
+// DicomImage on a canonical data set with frame 0; its overlay groups are
+// removed first.
+std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& frame);
 
 // Moves the samples into a record's array without copying them.
 void takeSamples(cArray& to, cArray& from);

@@ -7,10 +7,8 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/dcmimgle/dipixel.h>
 
-#include "bounded_file_format.h"
 #include "dicom_codecs.h"
 #include "slice_decoder.h"
-#include "ready_for_decoders.h"
 
 namespace {
 template <class T> void shiftSamples(const void* from, uint16_t* to, size_t n)
@@ -60,23 +58,20 @@ void takeSamples(cArray& to, cArray& from)
     std::swap(to.data, from.data);
 }
 
-std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
-{
-    BoundedFileFormat file;
-    if (!loadSliceHeader(path, file) || !readyForDecoders(*file.getDataset())) return std::make_unique<DecodedSlice>();
-    return decodeCheckedWithDicomImage(*file.getDataset());
-}
-
 std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& header)
 {
     registerDicomDecoders();
     auto result = std::make_unique<DecodedSlice>();
     DecodedSlice& slice = *result;
     removeOverlays(header);
-    // The first frame alone, read or decompressed on its own, and no overlay
-    // in its unused bits.
-    const auto image = std::make_unique<DicomImage>(
-        &header, header.getOriginalXfer(), CIF_UsePartialAccessToPixelData | CIF_NeverAccessEmbeddedOverlays, 0UL, 1UL);
+    // The first frame alone, and no overlay in its unused bits.
+    std::unique_ptr<DicomImage> image;
+    try {
+        image = std::make_unique<DicomImage>(&header, header.getOriginalXfer(),
+                                             CIF_UsePartialAccessToPixelData | CIF_NeverAccessEmbeddedOverlays, 0UL, 1UL);
+    } catch (...) {
+        return result;
+    }
     // Colour pixels (when the colour module is loaded) are planes, not samples.
     if (image->getStatus() != EIS_Normal || !image->isMonochrome()) return result;
 

@@ -64,7 +64,10 @@ bool directGreyLayout(DcmDataset& ds, SampleMapping& m, int& rows, int& cols)
     if (!isUint16(ds, DCM_Rows, height) || height == 0 || !isUint16(ds, DCM_Columns, width) || width == 0) return false;
     if (ds.tagExists(DCM_NumberOfFrames) && (ds.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames != 1))
         return false;
-    if (ds.tagExists(DCM_ModalityLUTSequence) || isXRayAngiography(ds)) return false;
+    // A LUT, or a rescale DicomImage may take from the shared functional groups.
+    if (ds.tagExists(DCM_ModalityLUTSequence) || ds.tagExists(DCM_SharedFunctionalGroupsSequence) ||
+        isXRayAngiography(ds))
+        return false;
     rows = height;
     cols = width;
     m.bitsStored = stored;

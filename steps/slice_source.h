@@ -1,6 +1,6 @@
 // Where the samples of an uncompressed grey slice lie in its file, noted while
 // its header is read, so that the pixel pass reads them with one call and
-// without parsing the file again.
+// without walking the file again.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "slice_decoder.h"
 #include "slice_samples.h"
 
-class DcmDataset;
+class SliceFile;
 
 struct SliceSource {
     SampleMapping mapping;
@@ -25,12 +25,13 @@ struct SliceSource {
     int64_t modifiedNs = 0;
 };
 
-// From a header loaded from the file described by `file` (its pixel value left
-// in the file). False unless the pixel data check takes the file and the
-// samples are little-endian 16-bit words of a grey image the reader maps
-// itself (directGreyLayout).
-bool describeSliceSource(DcmDataset& ds, const struct stat& file, SliceSource& source);
+// From a file whose header was read: false unless the pixel data check takes
+// it and its samples are little-endian 16-bit words in the file itself (no
+// deflated data set) of a grey image the reader maps itself (directGreyLayout).
+bool describeSliceSource(SliceFile& file, SliceSource& source);
 
-// Reads and maps the slice. False, with nothing read, when the file is no
-// longer the one described.
+// Reads and maps the slice from the file open in this pass. False, with
+// nothing read, when the file is no longer the one described.
+bool readSliceSource(const SliceFile& file, const SliceSource& source, DecodedSlice& slice);
+// The same, opening the file.
 bool readSliceSource(const std::string& path, const SliceSource& source, DecodedSlice& slice);

@@ -28,8 +28,8 @@ bool soundScans(const JpegScans& scans, const JpegFrameHeader& h)
 }
 }  // namespace
 
-bool soundJpegFrame(PixelItems& items, const FirstFrame& first, E_TransferSyntax syntax, const FrameShape& shape,
-                    unsigned long& decoderItems)
+bool soundJpegFrame(const FirstFrame& first, const ForwardBytes::More& more, E_TransferSyntax syntax,
+                    const FrameShape& shape, uint64_t& decoderItems)
 {
     JpegFrameHeader h;
     if (!readJpegFrameHeader(first.fragments.data(), first.fragments.size(), h) || !headerMatches(h, syntax, shape))
@@ -40,8 +40,6 @@ bool soundJpegFrame(PixelItems& items, const FirstFrame& first, E_TransferSyntax
         decoderItems = first.nextItem - 1;
         return true;
     }
-    unsigned long item = first.nextItem;
-    const auto more = [&](ByteSpan& next) { return fragmentBytes(items, item++, next); };
     const JpegScans scans = countJpegScans(first.fragments.data(), first.fragments.size(), h, more);
     // Piece k of the walk is item k + 1.
     decoderItems = scans.piecesRead;

@@ -8,6 +8,7 @@
 
 #include <dcmtk/dcmdata/dcxfer.h>
 
+#include "byte_pieces.h"
 #include "first_frame_fragments.h"
 #include "pixel_codec.h"
 
@@ -18,15 +19,15 @@
 constexpr uint64_t kMaxProgressiveScans = 500;
 constexpr uint64_t kMaxProgressiveBlocks = uint64_t(1) << 26;
 
-// `first` is the first frame of `items`, under a JPEG or JPEG-LS syntax.
-// False unless the frame header is one the syntax's decoder reads (any of
-// SOF0 to SOF3 for JPEG, SOF55 for JPEG-LS) and gives the header's rows,
-// columns and samples per pixel, at a precision of 2 bits up to what the
-// decoder reads unscaled and in bytes of the header's allocated bits (8 for
-// up to 8 bits, 16 above); and unless, for JPEG, the stream goes on to EOI
-// in whole scans: each component in one scan of a sequential or lossless
-// frame, a progressive frame within the bounds above. When true, the
-// decoder reads items 1 to `decoderItems` for the frame: the frame's for
-// JPEG-LS, through the one that holds EOI for JPEG.
-bool soundJpegFrame(PixelItems& items, const FirstFrame& first, E_TransferSyntax syntax, const FrameShape& shape,
-                    unsigned long& decoderItems);
+// `first` is the first frame under a JPEG or JPEG-LS syntax; `more` hands
+// over the fragments after it, one at a time. False unless the frame header
+// is one the syntax's decoder reads (any of SOF0 to SOF3 for JPEG, SOF55 for
+// JPEG-LS) and gives the header's rows, columns and samples per pixel, at a
+// precision of 2 bits up to what the decoder reads unscaled and in bytes of
+// the header's allocated bits (8 for up to 8 bits, 16 above); and unless, for
+// JPEG, the stream goes on to EOI in whole scans: each component in one scan
+// of a sequential or lossless frame, a progressive frame within the bounds
+// above. When true, the decoder reads items 1 to `decoderItems` for the
+// frame: the frame's for JPEG-LS, through the one that holds EOI for JPEG.
+bool soundJpegFrame(const FirstFrame& first, const ForwardBytes::More& more, E_TransferSyntax syntax,
+                    const FrameShape& shape, uint64_t& decoderItems);

@@ -2,20 +2,13 @@
 
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcpixel.h>
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcxfer.h>
+#include <dcmtk/dcmdata/dcelem.h>
 
-#include "first_frame_fragments.h"
-#include "pixel_codec.h"
-#include "pixel_fragments.h"
-#include "pixel_items.h"
 #include "rle_frame_header.h"
 #include "sound_jpeg_frame.h"
 
 namespace {
-// One walk over the top-level elements, in place of a search per tag: the
-// elements wanted are few, but a search walks the list each time.
+// One walk over the data set's elements, in place of a search per tag.
 struct ModuleElements {
     DcmElement* samples = nullptr;
     DcmElement* photometric = nullptr;
@@ -23,7 +16,6 @@ struct ModuleElements {
     DcmElement* cols = nullptr;
     DcmElement* allocated = nullptr;
     DcmElement* frames = nullptr;
-    DcmElement* pixels = nullptr;
 };
 
 ModuleElements findModuleElements(DcmDataset& ds)
@@ -37,7 +29,6 @@ ModuleElements findModuleElements(DcmDataset& ds)
                             : key == DCM_Columns                   ? &e.cols
                             : key == DCM_BitsAllocated             ? &e.allocated
                             : key == DCM_NumberOfFrames            ? &e.frames
-                            : key == DCM_PixelData                 ? &e.pixels
                                                                    : nullptr;
         if (slot) *slot = dynamic_cast<DcmElement*>(obj);
     }
@@ -62,11 +53,11 @@ bool samplesPerPixel(const ModuleElements& e, Uint16& samples)
     }
     return readUint16(e.samples, samples) && (samples == 1 || samples == 3);
 }
+}  // namespace
 
-// The first frame's shape and the number of frames; false when the header
-// describes no such image.
-bool readFrameShape(const ModuleElements& e, FrameShape& f)
+bool readFrameShape(DcmDataset& header, FrameShape& f)
 {
+    const ModuleElements e = findModuleElements(header);
     Uint16 samples = 0, rows = 0, cols = 0, allocated = 0;
     if (!samplesPerPixel(e, samples) || !readUint16(e.rows, rows) || !readUint16(e.cols, cols)) return false;
     if (!readUint16(e.allocated, allocated) || rows == 0 || cols == 0 || allocated == 0 || allocated > 32) return false;
@@ -77,63 +68,28 @@ bool readFrameShape(const ModuleElements& e, FrameShape& f)
     f.cols = cols;
     f.samples = samples;
     f.allocated = allocated;
-    return true;
+    return f.values() <= kMaxFrameSamples;
 }
 
-// DicomImage unpacks the whole value of packed bits, every frame and any
-// padding, as many samples as its bits hold.
-bool unpacksWithinLimit(const FrameShape& f, uint64_t length)
+bool soundUncompressed(const FrameShape& shape, uint64_t length)
 {
-    return f.allocated % 8 == 0 || (length * 8 + f.allocated - 1) / f.allocated <= kMaxFrameSamples;
+    return encodedCanHoldFrame(PixelCodec::Uncompressed, shape, length);
 }
 
-// The first frame of a compressed stream: its framing, and its size against
-// what its bytes can hold.
-bool soundFirstFrame(PixelItems& fragments, E_TransferSyntax syntax, const FrameShape& shape,
-                     unsigned long& decoderItems)
+bool soundCompressedFrame(E_TransferSyntax syntax, const FrameShape& shape, uint64_t items, const FirstFrame& first,
+                          const ForwardBytes::More& more, uint64_t& decoderItems)
 {
     const PixelCodec codec = pixelCodec(syntax);
-    if (codec == PixelCodec::None) return false;
-    FirstFrame first;
+    if (codec == PixelCodec::None || codec == PixelCodec::Uncompressed || first.fragments.empty()) return false;
+    if (!encodedCanHoldFrame(codec, shape, first.encoded)) return false;
     if (codec == PixelCodec::Rle) {
         // One fragment per frame, as the format has it.
-        if (fragments.count() != shape.frames + 1 || !firstFrameFragments(fragments, shape.frames, false, first))
-            return false;
+        if (items != shape.frames + 1 || first.fragments.size() != 1) return false;
         const ByteSpan f = first.fragments.front();
         const int segments = static_cast<int>(shape.samples * shape.sampleBytes());
         decoderItems = 1;
-        return encodedCanHoldFrame(codec, shape, first.encoded) && soundRleFrameHeader(f.data, f.size, segments) &&
+        return soundRleFrameHeader(f.data, f.size, segments) &&
                rleSegmentsFillStripes(f.data, f.size, segments, shape.rows * shape.cols);
     }
-    return firstFrameFragments(fragments, shape.frames, codec == PixelCodec::JpegLs, first) &&
-           encodedCanHoldFrame(codec, shape, first.encoded) &&
-           soundJpegFrame(fragments, first, syntax, shape, decoderItems);
-}
-}  // namespace
-
-bool soundPixelData(DcmDataset& ds)
-{
-    FirstFrameInput input;
-    return soundPixelData(ds, input);
-}
-
-bool soundPixelData(DcmDataset& ds, FirstFrameInput& input)
-{
-    const ModuleElements elements = findModuleElements(ds);
-    FrameShape shape;
-    if (!readFrameShape(elements, shape) || shape.values() > kMaxFrameSamples) return false;
-    auto* pixels = dynamic_cast<DcmPixelData*>(elements.pixels);
-    if (!pixels) return false;
-
-    const OriginalPixels original = originalPixels(*pixels);
-    if (!DcmXfer(original.syntax).isEncapsulated()) {
-        // The value holds every frame it declares (it may be longer: padding).
-        const uint64_t length = pixels->getLengthField();
-        input = FirstFrameInput{};
-        return encodedCanHoldFrame(PixelCodec::Uncompressed, shape, length) && unpacksWithinLimit(shape, length);
-    }
-    if (!original.fragments) return false;
-    PixelItems items(*original.fragments);
-    input = FirstFrameInput{original.fragments, 0, shape.frames};
-    return soundFirstFrame(items, original.syntax, shape, input.items);
+    return soundJpegFrame(first, more, syntax, shape, decoderItems);
 }

@@ -13,7 +13,6 @@
 #include "dicom_hostile.h"
 #include "slice_decoder.h"
 #include "sound_jpeg_frame.h"
-#include "sound_pixel_data.h"
 
 namespace {
 // Written into /tmp once and kept for later runs.
@@ -32,8 +31,8 @@ void ProgressiveDecode(benchmark::State& state)
 {
     const int side = int(state.range(0)), scans = int(state.range(1));
     const std::string path = progressiveFile(side, scans);
-    DcmFileFormat header;
-    if (!loadSliceHeader(path, header) || !soundPixelData(*header.getDataset())) {
+    DcmFileFormat frame;
+    if (!loadSliceFrame(path, frame)) {
         state.SkipWithError("the check refuses the file");
         return;
     }

@@ -68,9 +68,12 @@ std::vector<DicomSeed> dicomSeeds()
         for (const bool defined : {false, true})
             seeds.push_back(alone("nested_" + std::to_string(n++), [syntax, defined](const std::string& path) {
                 writeNestedSequences(path, small(), 0, {syntax, defined, kSeedNesting, NestedSequence::PrivateMap});
-            }));
+            }, frameOf(small(), 0)));
     seeds.push_back(alone("deflated_zeros", [](const std::string& path) {
         writeDeflatedZeros(path, small(), 0, uint64_t(72) << 20);
+    }, frameOf(small(), 0)));
+    seeds.push_back(alone("deflated_zeros_before_pixels", [](const std::string& path) {
+        writeDeflatedZeros(path, small(), 0, uint64_t(72) << 20, true);
     }));
     for (const bool dicm : {false, true})
         seeds.push_back(alone(dicm ? "zeros_dicm" : "zeros", [dicm](const std::string& path) { writeZeros(path, 4096, dicm); }));
@@ -91,7 +94,7 @@ std::vector<DicomSeed> dicomSeeds()
     }, frameOf(small(), 0)));
     seeds.push_back(alone("image_position_64k", [](const std::string& path) {
         writeLongImagePosition(path, small(), 0, 64u << 10);
-    }));
+    }, frameOf(small(), 0)));
     seeds.push_back(alone("private_value_512k", [](const std::string& path) {
         writeLargePrivateValue(path, small(), 0, 512u << 10);
     }, frameOf(small(), 0)));

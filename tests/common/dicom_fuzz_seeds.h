@@ -3,8 +3,8 @@
 // a scratch directory and the slices the read of it sends. Small phantom
 // series in every layout and codec the reader takes, each hostile file alone,
 // and small versions of the hostile structure, overlays, LUTs, fragments and
-// values: sequences nested past the bound in each syntax and length encoding,
-// a deflate bomb of 72 MiB, zeros.
+// values: sequences nested 200 deep in each syntax and length encoding,
+// deflated zeros of 72 MiB after and before the pixel data, zeros.
 #pragma once
 
 #include <cstddef>

@@ -304,11 +304,6 @@ std::vector<HostileFile> hostileFiles()
     const auto zeros = [](uint64_t bytes, bool dicm) {
         return [bytes, dicm](const std::string& path, const Phantom&, int) { writeZeros(path, bytes, dicm); };
     };
-    const auto packed = [](int side, int frames) {
-        return [side, frames](const std::string& path, const Phantom& p, int z) {
-            writePackedFrames(path, p, z, side, frames);
-        };
-    };
     return {
         {"RLE offset past the fragment", writeRleOffsetPastFragment, true, true, false},
         {"JPEG TEM for DQT", writeJpegTemForDqt, true, true, false},
@@ -339,8 +334,6 @@ std::vector<HostileFile> hostileFiles()
         {"baseline 2048 x 2048 from 1 kB", cutShort(Codec::JpegBaseline), true, true, false},
         {"lossless 2048 x 2048 from 1 kB", cutShort(Codec::JpegLossless), true, true, false},
         {"RGB 2048 x 2048 baseline, 20001 scans of one component", writeScansOfOneComponent, true, true, false},
-        {"1-bit, 1024 x 1024 x 100 frames", packed(1024, 100), true, true, false},
-        {"1-bit, 4096 x 4096 x 256 frames (512 MiB)", packed(4096, 256), true, true, true},
         {"uncompressed 16384 x 16384 (512 MiB)",
          [](const std::string& path, const Phantom& p, int z) { writeZeroSlice16(path, p, z, kBeyondLimitSide); }, true,
          true, true},
@@ -363,21 +356,23 @@ std::vector<HostileFile> hostileFiles()
         {"JPEG lossless, 120000 empty fragments",
          [](const std::string& path, const Phantom& p, int z) { writeEmptyFragments(path, p, z, kEmptyFragments); },
          true, true, false, true},
-        // The structure of the file, before any pixel data.
+        // The structure of the file, before any pixel data or after it: passed
+        // by length (a position longer than the bound counts as missing).
         {"10000 nested sequences, explicit VR little endian, undefined lengths",
-         nested(EXS_LittleEndianExplicit, false), false, false, false},
+         nested(EXS_LittleEndianExplicit, false), true, true, false, true},
         {"10000 nested sequences, explicit VR little endian, defined lengths", nested(EXS_LittleEndianExplicit, true),
-         false, false, false},
-        {"10000 nested sequences, implicit VR, undefined lengths", nested(EXS_LittleEndianImplicit, false), false, false,
-         false},
-        {"10000 nested sequences, implicit VR, defined lengths", nested(EXS_LittleEndianImplicit, true), false, false,
-         false},
+         true, true, false, true},
+        {"10000 nested sequences, implicit VR, undefined lengths", nested(EXS_LittleEndianImplicit, false), true, true,
+         false, true},
+        {"10000 nested sequences, implicit VR, defined lengths", nested(EXS_LittleEndianImplicit, true), true, true,
+         false, true},
         {"10000 nested sequences, explicit VR big endian, undefined lengths", nested(EXS_BigEndianExplicit, false),
-         false, false, false},
-        {"10000 nested sequences, explicit VR big endian, defined lengths", nested(EXS_BigEndianExplicit, true), false,
-         false, false},
-        {"deflated: 2 GiB of zeros in 2 MB", writeDeflateBomb, false, false, false},
-        {"ImagePositionPatient of 1.5 GiB, implicit VR", writeHugeImagePosition, false, false, true},
+         true, true, false, true},
+        {"10000 nested sequences, explicit VR big endian, defined lengths", nested(EXS_BigEndianExplicit, true), true,
+         true, false, true},
+        {"deflated: 2 GiB of zeros in 2 MB", writeDeflateBomb, true, true, false, true},
+        {"ImagePositionPatient of 1.5 GiB, implicit VR", writeHugeImagePosition, true, false, true, true},
+        // No data set the read can take.
         {"64 MiB of zeros", zeros(kZeroFileBytes, false), false, false, true},
         {"64 MiB of zeros after DICM", zeros(kZeroFileBytes, true), false, false, true},
         {"4 GiB of zeros after DICM", zeros(kHugeZeroFileBytes, true), false, false, true},

@@ -93,7 +93,7 @@ constexpr int kEmptyFragments = 120000;
 struct HostileFile {
     const char* name;
     std::function<void(const std::string& path, const Phantom& p, int z)> write;
-    bool indexed;  // its header reads as a slice of the phantom's series
+    bool indexed;  // its header reads as a slice of the phantom's series (without the strict checks)
     bool strict;   // and passes the strict checks of "reject" too
     bool large;    // over 50 MB (most of it a hole in the file)
     // Read within the bounds, frame 0 the phantom's slice; else refused.

@@ -144,16 +144,17 @@ std::string deflatedPiece(const std::string& bytes, int flush)
 }
 
 // Raw deflate, as a deflated data set is stored; `zeros` zero bytes (a
-// multiple of a MiB) follow `head`. Pieces ended with a full flush join into
-// one stream, so the zeros are deflated once, a MiB of them.
-std::string deflated(const std::string& head, uint64_t zeros)
+// multiple of a MiB) follow `head`, and `tail` follows them. Pieces ended with
+// a full flush join into one stream, so the zeros are deflated once, a MiB of
+// them.
+std::string deflated(const std::string& head, uint64_t zeros, const std::string& tail = "")
 {
     const uint64_t chunk = 1 << 20;
     const std::string zeroPiece = deflatedPiece(std::string(chunk, '\0'), Z_FULL_FLUSH);
     std::string out = deflatedPiece(head, Z_FULL_FLUSH);
     out.reserve(out.size() + zeroPiece.size() * size_t(zeros / chunk) + 16);
     for (uint64_t k = 0; k < zeros / chunk; ++k) out += zeroPiece;
-    return out + deflatedPiece("", Z_FINISH);
+    return out + deflatedPiece(tail, Z_FINISH);
 }
 
 // A decimal string of exactly `width` characters.
@@ -206,7 +207,7 @@ void writeDeflateBomb(const std::string& path, const Phantom& p, int z)
     writeDeflatedZeros(path, p, z, kBombValueBytes);
 }
 
-void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64_t zeros)
+void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64_t zeros, bool beforePixelData)
 {
     saveSlice(*phantomSlice(p, z), path, Codec::Raw);
     const std::string plain = readFile(path);
@@ -219,6 +220,16 @@ void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64
     meta.replace(uid, explicitUid.size(), deflatedUid);
     meta.replace(uid - 2, 2, word16(uint16_t(deflatedUid.size())));
     putLe32(meta, 140, le32(meta, 140) + uint32_t(deflatedUid.size() - explicitUid.size()));
+    if (beforePixelData) {
+        // A private creator and its OB value before the pixel data.
+        const std::string dataSet = plain.substr(start);
+        const size_t pixels = dataSet.rfind(word16(0x7FE0) + word16(0x0010));
+        if (pixels == std::string::npos) throw std::runtime_error("no pixel data");
+        const std::string head = dataSet.substr(0, pixels) + explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") +
+                                 word16(0x0029) + word16(0x1010) + "OB" + std::string(2, '\0') + word32(uint32_t(zeros));
+        writeFile(path, meta + deflated(head, zeros, dataSet.substr(pixels)));
+        return;
+    }
     // After the pixel data: a private creator and its OB value.
     const std::string head = plain.substr(start) + explicitElement(0x7FE1, 0x0010, "LO", "VOLMESH ") +
                              word16(0x7FE1) + word16(0x1010) + "OB" + std::string(2, '\0') + word32(uint32_t(zeros));

@@ -30,10 +30,10 @@ constexpr int kReportNesting = 20;      // deep for a structured report
 constexpr int kSeedNesting = 200;       // past the reader's bound, a few kB
 
 // Deflated explicit VR little endian: the slice as DCMTK writes it, or with a
-// private OB value of zeros (a multiple of a MiB) after its pixel data: 2 GiB
-// of them deflate to about 2 MB.
+// private OB value of zeros (a multiple of a MiB) after its pixel data, or
+// before it: 2 GiB of them deflate to about 2 MB.
 void writeDeflatedSlice(const std::string& path, const Phantom& p, int z);
-void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64_t zeros);
+void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64_t zeros, bool beforePixelData = false);
 void writeDeflateBomb(const std::string& path, const Phantom& p, int z);
 constexpr uint64_t kBombValueBytes = uint64_t(2) << 30;
 

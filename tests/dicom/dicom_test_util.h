@@ -14,9 +14,7 @@
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "mess_box.h"
-#include "ready_for_decoders.h"
 #include "slice_decoder.h"
-#include "sound_pixel_data.h"
 #include "step_factories.h"
 
 namespace dicomtest {
@@ -127,8 +125,19 @@ namespace dicomtest {
 // Whether the checks before the decoders take the file.
 inline bool checkTakes(const std::string& path)
 {
-    DcmFileFormat header;
-    return loadSliceHeader(path, header) && readyForDecoders(*header.getDataset());
+    DcmFileFormat frame;
+    return loadSliceFrame(path, frame);
+}
+
+// The same for a data set built in memory, written as a file in a transfer
+// syntax.
+inline bool checkTakes(DcmDataset& ds, E_TransferSyntax xfer)
+{
+    const TempDir dir;
+    const std::string path = dir / "data set.dcm";
+    DcmFileFormat file(&ds);
+    if (file.saveFile(path.c_str(), xfer).bad()) return false;
+    return checkTakes(path);
 }
 
 }  // namespace dicomtest

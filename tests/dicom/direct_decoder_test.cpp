@@ -173,7 +173,8 @@ TEST(DirectDecoder, OddStorageGivesTheSameResultAsDicomImage)
         {"signed, bits above the stored ones", 10, setHighBits(10), EXS_LittleEndianExplicit, true},
         {"implicit little endian", 12, {}, EXS_LittleEndianImplicit, true},
         {"big endian", 12, {}, EXS_BigEndianExplicit, true},
-        {"two frames", 12, twoFrames(), EXS_LittleEndianExplicit, false},
+        // Frame 0 alone reaches the decoders.
+        {"two frames", 12, twoFrames(), EXS_LittleEndianExplicit, true},
         // DicomImage leaves the rescale of angiography and fluoroscopy aside.
         {"angiography", 12, setTag(DCM_SOPClassUID, UID_XRayAngiographicImageStorage), EXS_LittleEndianExplicit, false},
         {"enhanced angiography", 12, setTag(DCM_SOPClassUID, UID_EnhancedXAImageStorage), EXS_LittleEndianExplicit,

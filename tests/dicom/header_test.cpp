@@ -6,11 +6,10 @@
 
 #include <sys/stat.h>
 
-#include "bounded_file_format.h"
-#include "dicom_file_in_memory.h"
 #include "dicom_hostile.h"
 #include "dicom_structure_files.h"
 #include "dicom_test_util.h"
+#include "forked_run.h"
 #include "slice_decoder.h"
 
 using namespace dicomfx;
@@ -291,10 +290,11 @@ TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
     }
 }
 
-// A file read at once is parsed from memory only when every length it
-// declares fits in it: DCMTK allocates a value at its declared length first.
-// Such a file is not parsed from the file either.
-TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
+// Lengths declared beyond the end of the file: in the meta header or in a
+// fragment of the pixel data the file cannot be read (the walk passes the
+// fragments' items with the header); after the pixel data they are never
+// read. Nothing is allocated at a declared length.
+TEST(ReadHeader, DeclaredLengthsBeyondTheFile)
 {
     TempDir dir;
     Phantom p;
@@ -313,41 +313,22 @@ TEST(ReadHeader, DeclaredLengthsBeyondTheFileAreNotParsedInMemory)
     putLe32(bytes, f.at - 4, static_cast<uint32_t>(f.size + 16));
     writeFile(fragment, bytes);
 
-    for (const std::string& path : {whole, meta, tail, fragment}) {
-        SCOPED_TRACE(path);
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        BoundedFileFormat file;
-        std::optional<bool> marked;
-        const InMemoryLoad load = loadEncapsulatedFile(path, st, file, marked);
-        EXPECT_EQ(marked, std::optional<bool>(true));
-        EXPECT_EQ(load == InMemoryLoad::Loaded, path == whole);
-        BoundedFileFormat fromFile;
-        EXPECT_EQ(loadSliceHeader(path, fromFile), path == whole);
-    }
-}
-
-// A compressed file is read whole only when nothing but its pixel data is
-// longer than DCMTK reads at once, and it is within the allowance of a file:
-// no value the read does not use is read.
-TEST(ReadHeader, FilesWithLargeValuesBesidesTheirPixelsAreNotReadWhole)
-{
-    TempDir dir;
-    Phantom p;
-    p.rows = p.cols = 16;
     struct Case {
-        uint32_t privateBytes;
-        InMemoryLoad load;
+        std::string path;
+        bool header;
+        bool frame;
     };
-    for (const Case& c : {Case{4, InMemoryLoad::Loaded}, Case{4096, InMemoryLoad::Loaded},
-                          Case{4098, InMemoryLoad::NotRead}, Case{kLargePrivateBytes, InMemoryLoad::NotRead}}) {
-        SCOPED_TRACE(c.privateBytes);
-        const std::string path = dir / "f.dcm";
-        writeLargePrivateValue(path, p, 0, c.privateBytes);
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        BoundedFileFormat file;
-        std::optional<bool> marked;
-        EXPECT_EQ(loadEncapsulatedFile(path, st, file, marked), c.load);
+    for (const Case& c : {Case{whole, true, true}, Case{meta, false, false}, Case{tail, true, true},
+                          Case{fragment, false, false}}) {
+        SCOPED_TRACE(c.path);
+        const ForkedRun run = runForkedAll({[&] {
+                                                DcmFileFormat header;
+                                                return std::string(loadSliceHeader(c.path, header) ? "header " : "") +
+                                                       (checkTakes(c.path) ? "frame" : "");
+                                            }},
+                                           ForkLimits{60, 0, 1, uint64_t(600) << 20})
+                                   .front();
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.report, std::string(c.header ? "header " : "") + (c.frame ? "frame" : ""));
     }
 }

@@ -40,8 +40,8 @@ struct HeaderFacts {
     bool strict = false;
 };
 
-// Whether the header names the phantom's series and a position; and whether
-// the file also has the preamble, an axial orientation and square slices.
+// Whether the header names the phantom's series; and whether the file also
+// has a position, the preamble, an axial orientation and square slices.
 HeaderFacts headerFacts(const std::string& path, const Phantom& p)
 {
     HeaderFacts facts;
@@ -49,15 +49,15 @@ HeaderFacts headerFacts(const std::string& path, const Phantom& p)
     if (!loadSliceHeader(path, file)) return facts;
     DcmDataset* ds = file.getDataset();
     OFString series, expected, position, orientation;
-    phantomSlice(p, 0)->getDataset()->findAndGetOFString(DCM_SeriesInstanceUID, expected);
-    ds->findAndGetOFString(DCM_SeriesInstanceUID, series);
-    facts.indexed = series == expected && ds->findAndGetOFStringArray(DCM_ImagePositionPatient, position).good();
+    phantomSlice(p, 0)->getDataset()->findAndGetOFString(DCM_SeriesNumber, expected);
+    ds->findAndGetOFString(DCM_SeriesNumber, series);
+    facts.indexed = series == expected;
     Uint16 rows = 0, cols = 0;
     ds->findAndGetUint16(DCM_Rows, rows);
     ds->findAndGetUint16(DCM_Columns, cols);
     ds->findAndGetOFStringArray(DCM_ImageOrientationPatient, orientation);
-    facts.strict = facts.indexed && dicmMark(path) && orientation == "1\\0\\0\\0\\1\\0" &&
-                   rows == cols;
+    facts.strict = facts.indexed && ds->findAndGetOFStringArray(DCM_ImagePositionPatient, position).good() &&
+                   dicmMark(path) && orientation == "1\\0\\0\\0\\1\\0" && rows == cols;
     return facts;
 }
 

@@ -27,7 +27,9 @@ std::vector<Candidate> invariantCandidates()
         all.push_back({"legal: " + u.name, u.write, [u](const std::string& path) {
                            return !u.grey ? Frame() : u.large ? u.expected() : referenceFrame0(u, path);
                        }});
+    std::set<std::string> hostileNames;
     for (const HostileFile& h : hostileFiles()) {
+        hostileNames.insert(h.name);
         if (refusedNames.count(h.name)) continue;
         all.push_back({std::string("hostile: ") + h.name,
                        [h](const std::string& path) { h.write(path, unusualPhantom(), kUnusualSlice); },
@@ -35,6 +37,8 @@ std::vector<Candidate> invariantCandidates()
                            return reads ? expectedFrame(unusualPhantom(), kUnusualSlice) : Frame();
                        }});
     }
+    for (const ReadPastFile& f : readPastFiles())
+        if (!hostileNames.count(f.name)) all.push_back({"read past: " + f.name, f.write, f.reference});
     // A stream the check takes under a syntax reads as DicomImage reads it
     // under its own.
     for (const JpegStreamKind& kind : jpegStreamKinds())

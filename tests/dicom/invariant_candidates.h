@@ -1,8 +1,8 @@
 // The single files the invariants over the check and over the whole read
 // take, each with the frame 0 its read sends: every file of the refused, the
-// legal but unusual and the hostile tables (the hostile ones that are no
-// refused row; those are the same files of another size), and every JPEG
-// stream under every JPEG syntax.
+// read past, the legal but unusual and the hostile tables (the hostile ones
+// that are no refused row; those are the same files of another size), and
+// every JPEG stream under every JPEG syntax.
 #pragma once
 
 #include <cstdint>

@@ -99,7 +99,7 @@ bool takenAfter(Codec codec, bool eightBits, const StreamChange& stream, const M
     if (stream) stream(s, sof->at);
     putFrames(ds, xfer, {{evenLength(s)}}, true);
     if (header) header(ds);
-    return soundPixelData(ds);
+    return checkTakes(ds, xfer);
 }
 }  // namespace
 
@@ -155,12 +155,10 @@ std::vector<JpegStreamKind> kindsWithJpegLs()
     return kinds;
 }
 
-// DCMTK's decoders on the loaded file as they are, its fragments not joined.
+// DCMTK's decoders on the file as it is, its fragments not joined.
 std::vector<uint16_t> unjoinedSamples(const std::string& path)
 {
-    DcmFileFormat file;
-    if (!loadSliceHeader(path, file) || !soundPixelData(*file.getDataset())) return {};
-    return samplesOf(decodeCheckedWithDicomImage(*file.getDataset())->data);
+    return dcmtkFrame0(path, true);
 }
 }  // namespace
 

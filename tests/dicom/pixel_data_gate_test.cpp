@@ -19,7 +19,6 @@
 #include "forked_run.h"
 #include "refused_files.h"
 #include "slice_decoder.h"
-#include "ready_for_decoders.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -52,11 +51,11 @@ std::string routesThatRead(const std::string& path)
     return read.empty() ? "refused" : read;
 }
 
-// Both routes on the loaded header, without the check.
+// Both routes on DCMTK's own parse of the file, without the check.
 std::string routesThatReadUnchecked(const std::string& path)
 {
     DcmFileFormat file;
-    if (!loadSliceHeader(path, file)) return "refused";
+    if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).bad()) return "refused";
     DecodedSlice direct;
     if (decodeLoadedSlice(*file.getDataset(), direct)) return "direct";
     return decodeCheckedWithDicomImage(*file.getDataset())->ok ? "image" : "refused";
@@ -112,6 +111,37 @@ TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
 }
 
 
+// Files DCMTK misreads on its own: the reader and every route read frame 0
+// as DCMTK reads the same frame in a plain file, within the same bounds.
+TEST(PixelDataGate, FilesDcmtkMisreadsOnItsOwnReadAsTheirFrame0)
+{
+    const std::vector<ReadPastFile> files = readPastFiles();
+    TempDir dir;
+    std::vector<std::function<std::string()>> jobs;
+    for (size_t k = 0; k < files.size(); ++k) {
+        const std::string alone = dir / std::to_string(k);
+        std::filesystem::create_directories(alone);
+        const std::string path = alone + "/slice.dcm";
+        files[k].write(path);
+        jobs.push_back([path, reference = files[k].reference(dir / ("reference" + std::to_string(k)))] {
+            DecodedSlice direct;
+            const bool directSame = !decodeSliceDirect(path, direct) || samplesOf(direct.data) == reference;
+            const bool same = !reference.empty() && directSame &&
+                              samplesOf(decodeSliceWithDicomImage(path)->data) == reference &&
+                              samplesOf(decodeSlice(path)->data) == reference &&
+                              readerSamples(std::filesystem::path(path).parent_path()) == reference;
+            return same ? "frame 0" : "other";
+        });
+    }
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{60, 2 * kPeakKb});
+    for (size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(files[k].name);
+        EXPECT_TRUE(runs[k].ended);
+        EXPECT_EQ(runs[k].report, "frame 0");
+        EXPECT_LT(runs[k].peakKb, kPeakKb);
+    }
+}
+
 // Each passes the check. Grey files: the reader, the direct route (where it
 // takes the file) and the DicomImage route give DCMTK's own samples of frame
 // 0 (of the same frame in one fragment, for a frame in small fragments). Colour files (which DCMTK decodes too) the reader leaves: it reads grey
@@ -120,9 +150,7 @@ TEST(PixelDataGate, LegalUnusualFilesAreReadAsDcmtkReadsThem)
 {
     forEachSmallUnusualFile([](const UnusualFile& u, const std::string& path) {
         SCOPED_TRACE(u.name);
-        DcmFileFormat header;
-        ASSERT_TRUE(loadSliceHeader(path, header));
-        EXPECT_TRUE(readyForDecoders(*header.getDataset()));
+        EXPECT_TRUE(checkTakes(path));
         if (!u.grey) {
             EXPECT_FALSE(decodeSlice(path)->ok);
             return;

@@ -1,6 +1,7 @@
 // The pieces of the pixel data check: the marker walk over a JPEG stream held
 // in several pieces, each codec's bound at its best case, and the fragments of
-// the first frame found as the decoders find them, in one walk, and joined.
+// the first frame found as the decoders find them, in one walk over their
+// headers in the file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,13 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dcmtk/dcmdata/dcpixseq.h>
-#include <dcmtk/dcmdata/dcpxitem.h>
-
+#include "byte_window.h"
 #include "dicom_reframe.h"
 #include "file_bytes.h"
 #include "first_frame_fragments.h"
-#include "first_frame_join.h"
+#include "fragment_items.h"
 #include "jpeg_frame_header.h"
 #include "jpeg_segments.h"
 #include "pixel_codec.h"
@@ -22,7 +21,6 @@
 
 using dicomfx::Fragments;
 using dicomfx::markerSegment;
-using dicomfx::newPixelSequence;
 
 namespace {
 // SOI, a fill byte, APP0, COM, DRI, a lossless frame header (16 bits,
@@ -36,7 +34,6 @@ std::string losslessStream()
 }
 
 ByteSpan spanOf(const std::string& s) { return ByteSpan{reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-std::string bytesOf(const ByteSpan& s) { return std::string(reinterpret_cast<const char*>(s.data), s.size); }
 
 constexpr size_t kSofAt = 3 + 16 + 8 + 6;
 
@@ -132,20 +129,38 @@ std::string table(std::initializer_list<uint32_t> entries)
     return t;
 }
 
-// The first frame's fragment count (and that its bytes are those fragments),
-// or -1 when it is not found.
-int firstFrameCount(DcmPixelSequence& seq, uint64_t frames, bool jpegLs, const Fragments& fragments)
+// The items of encapsulated pixel data as a file holds them: the offset table
+// and the fragments, each after its item header, then the sequence delimiter.
+std::string itemBytes(const std::string& table, const Fragments& fragments)
 {
-    FirstFrame first;
-    PixelItems items(seq);
-    if (!firstFrameFragments(items, frames, jpegLs, first)) return -1;
-    uint64_t encoded = 0;
-    for (size_t k = 0; k < first.fragments.size(); ++k) {
-        EXPECT_EQ(bytesOf(first.fragments[k]), fragments[k]);
-        encoded += fragments[k].size();
-    }
-    EXPECT_EQ(first.encoded, encoded);
-    return static_cast<int>(first.fragments.size());
+    const auto item = [](const std::string& bytes) {
+        std::string header = std::string("\xFE\xFF\x00\xE0", 4) + std::string(4, '\0');
+        putLe32(header, 4, uint32_t(bytes.size()));
+        return header + bytes;
+    };
+    std::string out = item(table);
+    for (const std::string& f : fragments) out += item(f);
+    return out + std::string("\xFE\xFF\xDD\xE0\0\0\0\0", 8);
+}
+
+// The first frame's fragment count (checking that the frame ends where the
+// item after them begins), or -1 when it is not found.
+int firstFrameCount(const std::string& table, const Fragments& fragments, uint64_t frames, bool jpegLs)
+{
+    const std::string bytes = itemBytes(table, fragments);
+    MemoryBytes memory(bytes.data(), bytes.size());
+    ByteWindow in(memory);
+    FragmentItems items;
+    std::string reason;
+    EXPECT_TRUE(walkFragmentItems(in, 1000, jpegLs, items, reason)) << reason;
+    EXPECT_EQ(items.count, fragments.size() + 1);
+    EXPECT_EQ(items.sequenceEnd, 1000 + bytes.size() - 8);
+    FrameEnd end;
+    if (!firstFrameEnd(items, frames, jpegLs, end)) return -1;
+    uint64_t at = 1000 + 8 + table.size();
+    for (uint64_t k = 1; k < end.item; ++k) at += 8 + fragments[size_t(k - 1)].size();
+    EXPECT_EQ(end.at, at);
+    return static_cast<int>(end.item - 1);
 }
 }  // namespace
 
@@ -178,9 +193,8 @@ TEST(FirstFrameFragments, FoundAsTheDecodersFindThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence(c.table, c.fragments));
-        EXPECT_EQ(firstFrameCount(*seq, c.frames, false, c.fragments), c.jpeg);
-        EXPECT_EQ(firstFrameCount(*seq, c.frames, true, c.fragments), c.jpegLs);
+        EXPECT_EQ(firstFrameCount(c.table, c.fragments, c.frames, false), c.jpeg);
+        EXPECT_EQ(firstFrameCount(c.table, c.fragments, c.frames, true), c.jpegLs);
     }
 }
 
@@ -234,73 +248,38 @@ TEST(RleSegments, EachSegmentMustDecodeToAWholeStripe)
     }
 }
 
-namespace {
-std::vector<std::string> itemsOf(DcmPixelSequence& seq)
-{
-    std::vector<std::string> out;
-    PixelItems items(seq);
-    for (unsigned long k = 0; k < items.count(); ++k) {
-        ByteSpan span;
-        EXPECT_TRUE(k == 0 || fragmentBytes(items, k, span));
-        if (k == 0) {
-            Uint8* table = nullptr;
-            DcmPixelItem* item = items.item(0);
-            if (item && item->getLength() > 0) item->getUint8Array(table);
-            span = ByteSpan{table, item ? item->getLength() : 0};
-        }
-        out.push_back(bytesOf(span));
-    }
-    return out;
-}
-}  // namespace
-
-// The items a decoder reads for frame 0 become one; every later frame starts
-// where its offset table entry, moved back by the item headers removed, says.
-TEST(FirstFrameJoin, TheDecodersItemsBecomeOneAndLaterOffsetsMove)
-{
-    const Fragments fragments{"aaaa", "bb", "cccccc", "dddd", "eeee"};
-    struct Case {
-        const char* name;
-        std::string table;
-        uint64_t frames;
-        unsigned long joined;
-        std::vector<std::string> after;  // item 0, then the fragments
-    };
-    // Frame 1 begins at "dddd" (36 bytes of items in), frame 2 at "eeee" (48).
-    const std::string offsets = table({0, 36, 48});
-    const Case cases[] = {
-        {"three items joined", offsets, 3, 3, {table({0, 20, 32}), "aaaabbcccccc", "dddd", "eeee"}},
-        {"one item: nothing to do", offsets, 3, 1, {offsets, "aaaa", "bb", "cccccc", "dddd", "eeee"}},
-        {"every item of one frame", "", 1, 5, {"", "aaaabbccccccddddeeee"}},
-        {"a table of the wrong size is left", table({0, 36}), 3, 2,
-         {table({0, 36}), "aaaabb", "cccccc", "dddd", "eeee"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence(c.table, fragments));
-        ASSERT_TRUE(joinFirstFrame(FirstFrameInput{seq.get(), c.joined, c.frames}));
-        EXPECT_EQ(itemsOf(*seq), c.after);
-    }
-    // Uncompressed data: nothing to join.
-    EXPECT_TRUE(joinFirstFrame(FirstFrameInput{}));
-}
-
-// A walk over many items finds each one, in order, and nothing past the last.
-TEST(FirstFrameJoin, ItemsAreFoundInOneWalk)
+// Items walked by their headers alone: thousands are counted in one pass, and
+// items that are not fragments, or a file that ends among them, are refused.
+TEST(FragmentItems, WalkedByTheirHeaders)
 {
     Fragments many;
     for (int k = 0; k < 1000; ++k) many.push_back(std::string(2, char('a' + k % 26)));
-    const std::unique_ptr<DcmPixelSequence> seq(newPixelSequence("", many));
-    PixelItems items(*seq);
-    ASSERT_EQ(items.count(), 1001u);
-    for (unsigned long k = 1; k <= 1000; ++k) {
-        ByteSpan span;
-        ASSERT_TRUE(fragmentBytes(items, k, span));
-        EXPECT_EQ(bytesOf(span), many[k - 1]);
+    const std::string good = itemBytes("", many);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool walks;
+    };
+    std::string undefinedItem = itemBytes("", {"ab"});
+    putLe32(undefinedItem, 12, 0xFFFFFFFFu);
+    std::string notAnItem = itemBytes("", {"ab"});
+    notAnItem[9] = '\x10';
+    const Case cases[] = {
+        {"a thousand fragments", good, true},
+        {"the delimiter missing", good.substr(0, good.size() - 8), false},
+        {"a fragment cut short", good.substr(0, good.size() - 9), false},
+        {"an item of undefined length", undefinedItem, false},
+        {"an element where an item is due", notAnItem, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryBytes memory(c.bytes.data(), c.bytes.size());
+        ByteWindow in(memory);
+        FragmentItems items;
+        std::string reason;
+        EXPECT_EQ(walkFragmentItems(in, 0, false, items, reason), c.walks) << reason;
+        if (c.walks) {
+            EXPECT_EQ(items.count, 1001u);
+        }
     }
-    EXPECT_EQ(items.item(1001), nullptr);
-    // An item asked for again, after the walk passed it, is the sequence's own.
-    DcmPixelItem* third = nullptr;
-    ASSERT_TRUE(seq->getItem(third, 3).good());
-    EXPECT_EQ(items.item(3), third);
 }

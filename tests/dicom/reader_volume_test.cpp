@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "dicom_test_util.h"
+#include "slice_file.h"
 #include "slice_decoder.h"
 #include "slice_source.h"
 #include "step_factories.h"
@@ -120,12 +121,11 @@ TEST(DicomReaderVolume, AFileChangedAfterItsHeaderWasReadIsReadAnew)
     const std::string path = dir / "slice.dcm";
     writeSlice(path, p, 0);
 
-    DcmFileFormat file;
-    ASSERT_TRUE(file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).good());
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    SliceFile file(path);
+    std::string reason;
+    ASSERT_TRUE(file.readHeader(reason)) << reason;
     SliceSource source;
-    ASSERT_TRUE(describeSliceSource(*file.getDataset(), st, source));
+    ASSERT_TRUE(describeSliceSource(file, source));
     DecodedSlice direct;
     ASSERT_TRUE(readSliceSource(path, source, direct));
     EXPECT_EQ(direct.data.ptr<unsigned short>()[0], expectedSample(p, 0, 0, 0));
@@ -148,10 +148,11 @@ struct PlaceCase {
 };
 }  // namespace
 
-TEST(DicomReaderVolume, CompressedOrSmallSamplesAreNotReadInPlace)
+TEST(DicomReaderVolume, OnlyLittleEndianUncompressedSamplesAreReadInPlace)
 {
-    // Samples of up to 4096 bytes come with the header; compressed ones need their codec.
-    const PlaceCase cases[] = {{"raw", 64, Codec::Raw, true}, {"small raw", 32, Codec::Raw, false},
+    // Compressed samples need their codec, big-endian ones a swap.
+    const PlaceCase cases[] = {{"raw", 64, Codec::Raw, true}, {"small raw", 8, Codec::Raw, true},
+                               {"big endian", 64, Codec::RawBigEndian, false},
                                {"JPEG lossless", 64, Codec::JpegLossless, false}};
     TempDir dir;
     for (const PlaceCase& c : cases) {
@@ -160,12 +161,11 @@ TEST(DicomReaderVolume, CompressedOrSmallSamplesAreNotReadInPlace)
         p.rows = p.cols = c.size;
         const std::string path = dir / (std::string(c.name) + ".dcm");
         saveSlice(*phantomSlice(p, 0), path, c.codec);
-        DcmFileFormat file;
-        ASSERT_TRUE(file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).good());
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        SliceFile file(path);
+        std::string reason;
+        ASSERT_TRUE(file.readHeader(reason)) << reason;
         SliceSource source;
-        EXPECT_EQ(describeSliceSource(*file.getDataset(), st, source), c.inPlace);
+        EXPECT_EQ(describeSliceSource(file, source), c.inPlace);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "refused_files.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -9,6 +10,7 @@
 #include "dicom_hostile.h"
 #include "dicom_reframe.h"
 #include "dicom_unusual.h"
+#include "dicom_reference.h"
 #include "file_bytes.h"
 
 using namespace dicomfx;
@@ -244,9 +246,6 @@ std::vector<RefusedFile> refusedFiles()
         headerChange("uncompressed, 4096 x 4096 from 24 x 24", Codec::Raw, size(4096, 4096), W::DcmtkRefuses),
         hostile("16384 x 16384 from 1 MiB", W::DcmtkRefusesAfterAHugeRequest),
         hostile("size that wraps", W::DcmtkRefusesAfterAHugeRequest),
-        // Packed bits: DicomImage unpacks every frame, counting samples in 32 bits.
-        hostile("1-bit, 1024 x 1024 x 100 frames", W::NeedsTheCheck),
-        hostile("1-bit, 4096 x 4096 x 256 frames (512 MiB)", W::NeedsTheCheck),
         // Legal, but beyond the frame limit: 2.2 kB (or 512 MiB read at once
         // in the header pass) that the program would hold as 5.6 GB.
         hostile("blank 16384 x 16384 JPEG-LS", W::NeedsTheCheck),
@@ -254,22 +253,43 @@ std::vector<RefusedFile> refusedFiles()
         // DicomImage loads LUT Data whole before it compares it with the
         // descriptor.
         hostile("LUT Data of 1.5 GiB for 4096 entries", W::NeedsTheCheck),
-        // The file's structure: DCMTK's parser recurses once per level
-        // (crashes), loads every value of a deflated data set (2 GB), the
-        // header pass loads a position of 1.5 GiB whole, and a file of
-        // zeros parses as one element per 8 bytes.
-        hostile("10000 nested sequences, explicit VR little endian, undefined lengths", W::NeedsTheWalk),
-        hostile("10000 nested sequences, explicit VR little endian, defined lengths", W::NeedsTheWalk),
-        hostile("10000 nested sequences, implicit VR, undefined lengths", W::NeedsTheWalk),
-        hostile("10000 nested sequences, implicit VR, defined lengths", W::NeedsTheWalk),
-        hostile("10000 nested sequences, explicit VR big endian, undefined lengths", W::NeedsTheWalk),
-        hostile("10000 nested sequences, explicit VR big endian, defined lengths", W::NeedsTheWalk),
-        hostile("deflated: 2 GiB of zeros in 2 MB", W::NeedsTheWalk),
-        hostile("ImagePositionPatient of 1.5 GiB, implicit VR", W::NeedsTheWalk),
+        // No data set: DCMTK's parser reads a file of zeros as one element per
+        // 8 bytes, warning of each.
         hostile("64 MiB of zeros", W::NeedsTheWalk),
         hostile("64 MiB of zeros after DICM", W::NeedsTheWalk),
         hostile("4 GiB of zeros after DICM", W::NeedsTheWalk),
     };
+}
+
+std::vector<ReadPastFile> readPastFiles()
+{
+    const auto phantomFrame = [](const std::string&) { return expectedFrame(small(Codec::Raw), 0); };
+    std::vector<ReadPastFile> files;
+    // The structure of the file: DCMTK's parser recurses once per level
+    // (crashes), loads every value of a deflated data set (2 GB), and the
+    // header pass would load a position of 1.5 GiB whole.
+    for (const HostileFile& h : hostileFiles())
+        if (std::string(h.name).rfind("10000 nested", 0) == 0 || std::string(h.name).rfind("deflated", 0) == 0 ||
+            std::string(h.name).rfind("ImagePositionPatient", 0) == 0)
+            files.push_back({h.name, [write = h.write](const std::string& path) { write(path, small(Codec::Raw), 0); },
+                             phantomFrame});
+    // Packed bits: frame 0 alone reaches DicomImage, which unpacks every frame
+    // it is given, counting samples in 32 bits; the reference is the same
+    // frame in a file of one frame.
+    for (const int side : {1024, 4096})
+        files.push_back({"1-bit, " + std::to_string(side) + " x " + std::to_string(side) + " x " +
+                             std::to_string(side == 1024 ? 100 : 256) + " frames",
+                         [side](const std::string& path) {
+                             writePackedFrames(path, small(Codec::Raw), 0, side, side == 1024 ? 100 : 256);
+                         },
+                         [side](const std::string& path) {
+                             const std::string one = path + ".one.dcm";
+                             writePackedFrames(one, small(Codec::Raw), 0, side, 1);
+                             const std::vector<uint16_t> frame = dcmtkFrame0(one);
+                             std::filesystem::remove(one);
+                             return frame;
+                         }});
+    return files;
 }
 
 }  // namespace dicomtest

@@ -19,7 +19,6 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 
 #include "dicom_structure_files.h"
-#include "dicom_value_limits.h"
 #include "file_bytes.h"
 
 using namespace dicomfx;
@@ -99,6 +98,17 @@ uint64_t inflatedBytes(const std::string& deflated)
     inflateEnd(&z);
     EXPECT_EQ(status, Z_STREAM_END);
     return total;
+}
+
+// The most bytes `values` values of the attribute take with their separators,
+// its VR's longest value each (four bytes a character where the VR counts
+// characters), padded to an even length.
+uint64_t mostValueBytes(const DcmTagKey& tag, unsigned values)
+{
+    const DcmVR vr = DcmTag(tag).getVR();
+    const uint64_t each = uint64_t(vr.getMaxValueLength()) * (vr.isLengthInChar() ? 4 : 1);
+    const uint64_t bytes = each * values + (vr.isaString() ? values - 1 : 0);
+    return bytes + bytes % 2;
 }
 
 uint64_t storedBytes(const std::string& path)

@@ -1,0 +1,88 @@
+#include "slice_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "canonical_data_set.h"
+#include "dicom_messages.h"
+#include "frame_zero.h"
+#include "modality_lut_bound.h"
+
+namespace {
+constexpr size_t kPreamble = 128;
+}  // namespace
+
+SliceFile::SliceFile(const std::string& path) : path_(path), fd_(path)
+{
+    regular_ = fd_.get() >= 0 && fstat(fd_.get(), &status_) == 0 && S_ISREG(status_.st_mode);
+}
+
+bool SliceFile::regular(std::string& reason) const
+{
+    if (regular_) return true;
+    reason = fd_.get() < 0 ? std::strerror(fd_.openError()) : "it is not a regular file";
+    return false;
+}
+
+bool SliceFile::hasDicmMark() const
+{
+    char mark[4];
+    return regular_ && readUpTo(fd_.get(), mark, sizeof mark, kPreamble) == sizeof mark &&
+           std::memcmp(mark, "DICM", 4) == 0;
+}
+
+bool SliceFile::readHeader(std::string& reason)
+{
+    if (!headerTried_) {
+        headerTried_ = true;
+        if (!parseHeader(headerFailure_) && headerFailure_.empty()) headerFailure_ = "it cannot be read";
+    }
+    reason = headerFailure_;
+    return headerFailure_.empty();
+}
+
+bool SliceFile::parseHeader(std::string& reason)
+{
+    if (!regular(reason)) return false;
+    startFileMessages();
+    bytes_ = std::make_unique<FileBytes>(fd_.get(), uint64_t(status_.st_size));
+    walk_ = std::make_unique<DicomWalk>(*bytes_);
+    if (!walk_->walk(walked_, reason)) return false;
+    if (walked_.kept.empty() && !walked_.pixels.found) {
+        reason = status_.st_size == 0 ? "it is empty" : "it holds no data set";
+        return false;
+    }
+    // Stored pixel data the file cuts short.
+    const PixelDataStart& pixels = walked_.pixels;
+    if (pixels.found && !walked_.deflated && pixels.length != kUndefinedLength &&
+        pixels.offset + pixels.length > uint64_t(status_.st_size)) {
+        reason = "the file ends inside its pixel data";
+        return false;
+    }
+    if (!parseCanonicalDataSet(writeCanonicalDataSet(walked_, nullptr), canonicalSyntax(walked_), header_)) {
+        reason = "DCMTK cannot parse the elements the program reads";
+        return false;
+    }
+    return true;
+}
+
+bool SliceFile::readFrame(DcmFileFormat& frame, std::string& reason)
+{
+    FrameZero zero;
+    if (!headerTried_ || !headerFailure_.empty() || !walk_) {
+        reason = headerFailure_.empty() ? "its first frame was read already" : headerFailure_;
+        return false;
+    }
+    const bool taken = takeFrameZero(*walk_, fd_.get(), walked_, header(), zero, reason);
+    walk_.reset();
+    if (!taken) return false;
+    if (walked_.overlong || !modalityLutWithinDescriptor(header())) {
+        reason = "its modality LUT Data is longer than its descriptor declares";
+        return false;
+    }
+    if (!parseCanonicalDataSet(writeCanonicalDataSet(walked_, &zero), canonicalSyntax(walked_), frame)) {
+        reason = "DCMTK cannot parse its first frame";
+        return false;
+    }
+    return true;
+}

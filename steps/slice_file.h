@@ -1,0 +1,58 @@
+// One pass's reading of a slice file: opened once, walked once (dicom_walk.h),
+// the elements it keeps parsed by DCMTK as a canonical data set; for a decode,
+// frame 0 taken from the same open file after the pixel data check. DCMTK
+// never parses the file itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include "byte_window.h"
+#include "dicom_walk.h"
+#include "file_descriptor.h"
+
+class SliceFile {
+public:
+    explicit SliceFile(const std::string& path);
+    SliceFile(const SliceFile&) = delete;
+    SliceFile& operator=(const SliceFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Opened, and a regular file (fifos and devices would block the reader or
+    // never end); otherwise `reason` says why not.
+    bool regular(std::string& reason) const;
+    const struct stat& status() const { return status_; }
+    int descriptor() const { return fd_.get(); }
+    // The file begins with a preamble and "DICM".
+    bool hasDicmMark() const;
+
+    // Walks the file and parses what it keeps (without pixel data): false,
+    // with the reason, when the file holds no data set that can be read. Once
+    // per file; later calls give the same.
+    bool readHeader(std::string& reason);
+    DcmDataset& header() { return *header_.getDataset(); }
+    const DcmFileFormat& headerFile() const { return header_; }
+    const WalkedFile& walked() const { return walked_; }
+
+    // After readHeader: the pixel data check and the modality LUT bound, and
+    // the canonical data set with frame 0 parsed into `frame`. Once per file.
+    bool readFrame(DcmFileFormat& frame, std::string& reason);
+
+private:
+    bool parseHeader(std::string& reason);
+
+    std::string path_;
+    FileDescriptor fd_;
+    struct stat status_ {};
+    bool regular_ = false;
+    std::unique_ptr<FileBytes> bytes_;
+    std::unique_ptr<DicomWalk> walk_;
+    WalkedFile walked_;
+    DcmFileFormat header_;
+    bool headerTried_ = false;
+    std::string headerFailure_;  // empty once the header is read
+};

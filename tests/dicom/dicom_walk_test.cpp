@@ -1,0 +1,348 @@
+// The walk over a file, the one parser of its bytes: what it keeps (the first
+// of each element the read uses, wherever it stands, within its bound), what
+// it passes by length (private and unknown content, values of undefined
+// length at any depth, on a small stack), where it stops (at the pixel data),
+// and how far it inflates a deflated data set.
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcsequen.h>
+
+#include "byte_window.h"
+#include "dicom_structure_files.h"
+#include "dicom_test_util.h"
+#include "dicom_walk.h"
+#include "file_bytes.h"
+#include "file_descriptor.h"
+
+using namespace dicomfx;
+using namespace dicomtest;
+
+namespace {
+Phantom small() { return withSize(Phantom(), 16, 16); }
+
+// The bytes a walk reads, counted.
+class CountedBytes : public ByteSource {
+public:
+    explicit CountedBytes(ByteSource& from) : from_(from) {}
+    size_t read(char* to, size_t n) override
+    {
+        const size_t got = from_.read(to, n);
+        read_ += got;
+        return got;
+    }
+    uint64_t skip(uint64_t n) override { return from_.skip(n); }
+    uint64_t bytesRead() const { return read_; }
+
+private:
+    ByteSource& from_;
+    uint64_t read_ = 0;
+};
+
+struct Walked {
+    bool ok = false;
+    std::string reason;
+    WalkedFile file;
+    uint64_t bytesRead = 0;
+    // The value of a kept element of the data set ("absent" when not kept).
+    std::string value(uint32_t tag) const
+    {
+        for (const KeptElement& e : file.kept)
+            if (e.parent < 0 && e.tag == tag) return e.value;
+        return "absent";
+    }
+};
+
+Walked walked(const std::string& path)
+{
+    const FileDescriptor fd(path);
+    FileBytes bytes(fd.get(), uint64_t(fileSize(path)));
+    CountedBytes counted(bytes);
+    DicomWalk walk(counted);
+    Walked w;
+    w.ok = walk.walk(w.file, w.reason);
+    w.bytesRead = counted.bytesRead();
+    return w;
+}
+
+// The walk on a thread of a 256 KiB stack: 10,000 levels of recursion would
+// need megabytes.
+Walked walkedOnSmallStack(const std::string& path)
+{
+    struct Call {
+        const std::string* path;
+        Walked result;
+    } call{&path, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t(256) << 10);
+    pthread_t thread;
+    const auto run = [](void* arg) -> void* {
+        auto* c = static_cast<Call*>(arg);
+        c->result = walked(*c->path);
+        return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, &attr, run, &call), 0);
+    pthread_attr_destroy(&attr);
+    pthread_join(thread, nullptr);
+    return call.result;
+}
+
+// Slice 0 saved uncompressed (explicit VR little endian) after the change.
+std::string savedSlice(const TempDir& dir, const std::string& name, const Mutation& change,
+                       E_TransferSyntax xfer = EXS_LittleEndianExplicit)
+{
+    auto file = phantomSlice(small(), 0);
+    if (change) change(*file->getDataset());
+    if (file->saveFile((dir / name).c_str(), xfer).bad()) throw std::runtime_error("cannot save");
+    return dir / name;
+}
+
+std::string le16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string le32s(uint32_t v) { return le16(uint16_t(v)) + le16(uint16_t(v >> 16)); }
+std::string shortElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
+{
+    return le16(group) + le16(element) + vr + le16(uint16_t(value.size())) + value;
+}
+std::string longHeader(uint16_t group, uint16_t element, const char* vr, uint32_t length)
+{
+    return le16(group) + le16(element) + vr + std::string(2, '\0') + le32s(length);
+}
+std::string item(uint32_t length) { return std::string("\xFE\xFF\x00\xE0", 4) + le32s(length); }
+const std::string kItemEndBytes = std::string("\xFE\xFF\x0D\xE0", 4) + std::string(4, '\0');
+const std::string kSequenceEndBytes = std::string("\xFE\xFF\xDD\xE0", 4) + std::string(4, '\0');
+
+// An explicit VR little endian slice with `bytes` put in front of its pixel data.
+std::string withBeforePixels(const TempDir& dir, const std::string& name, const std::string& bytes)
+{
+    const std::string path = savedSlice(dir, name, {});
+    std::string b = readFile(path);
+    b.insert(b.rfind(le16(0x7FE0) + le16(0x0010) + "OW"), bytes);
+    writeFile(path, b);
+    return path;
+}
+}  // namespace
+
+TEST(DicomWalk, NestingOfAnyDepthIsPassedOnASmallStack)
+{
+    TempDir dir;
+    for (const E_TransferSyntax syntax : {EXS_LittleEndianExplicit, EXS_LittleEndianImplicit, EXS_BigEndianExplicit})
+        for (const bool defined : {false, true})
+            for (const NestedSequence sequence : {NestedSequence::PrivateMap, NestedSequence::ContentTree}) {
+                SCOPED_TRACE(std::string(DcmXfer(syntax).getXferName()) + (defined ? ", defined" : ", undefined") +
+                             (sequence == NestedSequence::PrivateMap ? ", private" : ", content"));
+                writeNestedSequences(dir / "f.dcm", small(), 0, {syntax, defined, kHostileNesting, sequence});
+                const Walked w = walkedOnSmallStack(dir / "f.dcm");
+                ASSERT_TRUE(w.ok) << w.reason;
+                EXPECT_TRUE(w.file.pixels.found);
+                EXPECT_EQ(w.file.syntax, syntax);
+                EXPECT_NE(w.value(0x00280010), "absent");
+            }
+}
+
+// Wherever an element stands, the first of each is kept, and only what the
+// read uses: tags out of order or repeated, private elements and attributes
+// inside sequences the read does not look into.
+TEST(DicomWalk, TheFirstOfEachWantedElementIsKeptWhereverItStands)
+{
+    TempDir dir;
+    const std::string path = withBeforePixels(
+        dir, "f.dcm",
+        shortElement(0x0008, 0x0060, "CS", "MR") + shortElement(0x0009, 0x0010, "LO", "VOLMESH ") +
+            shortElement(0x0009, 0x1001, "LO", "private ") + shortElement(0x0020, 0x0011, "IS", "99") +
+            longHeader(0x5200, 0x9230, "SQ", kUndefinedLength) + item(kUndefinedLength) +
+            shortElement(0x0028, 0x1053, "DS", "7 ") + kItemEndBytes + kSequenceEndBytes);
+    const Walked w = walked(path);
+    ASSERT_TRUE(w.ok) << w.reason;
+    EXPECT_EQ(w.value(0x00080060), "CT");  // the phantom's own, before the one written later
+    EXPECT_EQ(w.value(0x00200011), "1 ");
+    EXPECT_EQ(w.value(0x00091001), "absent");
+    // The per-frame groups' rescale is not the data set's.
+    for (const KeptElement& e : w.file.kept) EXPECT_NE(e.value, "7 ");
+    // Each element once.
+    std::vector<uint32_t> tags;
+    for (const KeptElement& e : w.file.kept)
+        if (e.parent < 0) tags.push_back(e.tag);
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
+}
+
+// A value up to the bound is kept as it stands, whatever its VR allows; a
+// longer one is missing; Modality LUT Data longer than 65536 entries is
+// marked, to refuse a decode of the file.
+TEST(DicomWalk, ValuesAreKeptAsTheyStandUpToTheirBound)
+{
+    TempDir dir;
+    for (const uint32_t length : {uint32_t(18), kMostKeptValueBytes, kMostKeptValueBytes + 2}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, '1');
+        const Walked w = walked(savedSlice(dir, "f.dcm", setTag(DCM_ImagePositionPatient, value.c_str())));
+        ASSERT_TRUE(w.ok) << w.reason;
+        EXPECT_EQ(w.value(0x00200032), length <= kMostKeptValueBytes ? value : "absent");
+    }
+    for (const uint32_t entries : {uint32_t(65536), uint32_t(65537)}) {
+        SCOPED_TRACE(entries);
+        const std::string path = savedSlice(dir, "lut.dcm", [&](DcmDataset& ds) {
+            DcmItem* lut = nullptr;
+            ds.findOrCreateSequenceItem(DCM_ModalityLUTSequence, lut);
+            const Uint16 descriptor[3] = {0, 0, 16};
+            lut->putAndInsertUint16Array(DCM_LUTDescriptor, descriptor, 3);
+            std::vector<Uint16> data(entries, 7);
+            lut->putAndInsertUint16Array(DCM_LUTData, data.data(), entries);
+        });
+        const Walked w = walked(path);
+        ASSERT_TRUE(w.ok) << w.reason;
+        EXPECT_EQ(w.file.overlong, entries > 65536);
+    }
+}
+
+// The Modality LUT's first item and the shared functional groups' rescale are
+// kept in their sequences, whatever the lengths; later items are passed.
+TEST(DicomWalk, KeptSequencesHoldTheirFirstItem)
+{
+    TempDir dir;
+    for (const E_EncodingType encoding : {EET_ExplicitLength, EET_UndefinedLength}) {
+        SCOPED_TRACE(encoding == EET_ExplicitLength ? "defined lengths" : "undefined lengths");
+        auto file = phantomSlice(small(), 0);
+        DcmDataset& ds = *file->getDataset();
+        DcmItem* lut = nullptr;
+        ds.findOrCreateSequenceItem(DCM_ModalityLUTSequence, lut, 0);
+        lut->putAndInsertString(DCM_LUTExplanation, "first");
+        DcmItem* second = nullptr;
+        ds.findOrCreateSequenceItem(DCM_ModalityLUTSequence, second, 1);
+        second->putAndInsertString(DCM_LUTExplanation, "second");
+        DcmItem* groups = nullptr;
+        ds.findOrCreateSequenceItem(DCM_SharedFunctionalGroupsSequence, groups);
+        DcmItem* transformation = nullptr;
+        groups->findOrCreateSequenceItem(DCM_PixelValueTransformationSequence, transformation);
+        transformation->putAndInsertString(DCM_RescaleSlope, "3 ");
+        groups->findOrCreateSequenceItem(DCM_PixelMeasuresSequence, transformation);
+        ASSERT_TRUE(file->saveFile((dir / "f.dcm").c_str(), EXS_LittleEndianExplicit, encoding).good());
+        const Walked w = walked(dir / "f.dcm");
+        ASSERT_TRUE(w.ok) << w.reason;
+        std::vector<std::string> seen;
+        for (const KeptElement& e : w.file.kept)
+            if (e.parent >= 0) seen.push_back(e.sequence ? "sequence" : e.value);
+        EXPECT_EQ(seen, (std::vector<std::string>{"first ", "sequence", "3 "}));
+    }
+}
+
+// Values of undefined length are passed item by item: an explicit VR UN holds
+// implicit VR items, an OB fragments, items nest in items; a private value
+// that holds a delimiter's bytes is passed by its length, never looked into.
+TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
+{
+    TempDir dir;
+    const std::string implicitItem = le16(0x0009) + le16(0x1001) + le32s(4) + "abcd";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"UN of undefined length, implicit VR items",
+         shortElement(0x0009, 0x0010, "LO", "VOLMESH ") + longHeader(0x0009, 0x1002, "UN", kUndefinedLength) +
+             item(kUndefinedLength) + implicitItem + le16(0x0009) + le16(0x1003) + le32s(kUndefinedLength) +
+             item(uint32_t(implicitItem.size())) + implicitItem + kSequenceEndBytes + kItemEndBytes + kSequenceEndBytes,
+         true},
+        {"OB of undefined length: fragments", longHeader(0x0009, 0x1004, "OB", kUndefinedLength) + item(4) + "wxyz" +
+                                                   item(0) + kSequenceEndBytes,
+         true},
+        {"a private value holding a sequence delimiter",
+         shortElement(0x0009, 0x1005, "LO", std::string("\xFE\xFF\xDD\xE0", 4)) + shortElement(0x0009, 0x1006, "LO", "ab"),
+         true},
+        {"an element where an item is due", longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) +
+                                                shortElement(0x0009, 0x1008, "LO", "ab") + kSequenceEndBytes,
+         false},
+        {"an item delimiter in a run of items",
+         longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) + kItemEndBytes + kSequenceEndBytes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Walked w = walked(withBeforePixels(dir, "f.dcm", c.bytes));
+        EXPECT_EQ(w.ok, c.reads) << w.reason;
+        if (c.reads) {
+            EXPECT_TRUE(w.file.pixels.found);
+        }
+    }
+    // A file that ends inside such a value.
+    const std::string cut = readFile(withBeforePixels(dir, "cut.dcm", std::string()));
+    writeFile(dir / "cut.dcm", cut.substr(0, cut.rfind(le16(0x7FE0))) +
+                                   longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) + item(kUndefinedLength));
+    const Walked w = walked(dir / "cut.dcm");
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.reason.find("ends inside"), std::string::npos) << w.reason;
+}
+
+// Nothing after the start of the pixel data's value is read: a large private
+// value before it is passed unread, bytes after it are never touched.
+TEST(DicomWalk, NothingPastThePixelDataIsReadAndPassedValuesAreNotRead)
+{
+    TempDir dir;
+    writeLargePrivateValue(dir / "private.dcm", small(), 0);
+    const Walked large = walked(dir / "private.dcm");
+    ASSERT_TRUE(large.ok) << large.reason;
+    EXPECT_LT(large.bytesRead, uint64_t(256) << 10);
+
+    const std::string plain = readFile(savedSlice(dir, "plain.dcm", {}));
+    writeFile(dir / "tail.dcm", plain + std::string(2400000, '\0') + longHeader(0x7FE1, 0x1010, "OB", 0xD6000000u));
+    const Walked tail = walked(dir / "tail.dcm");
+    ASSERT_TRUE(tail.ok) << tail.reason;
+    EXPECT_TRUE(tail.file.pixels.found);
+    EXPECT_LT(tail.bytesRead, uint64_t(256) << 10);
+}
+
+// A deflated data set is inflated up to its pixel data, within 64 MiB before
+// it: zeros after the pixel data are never inflated.
+TEST(DicomWalk, DeflatedDataSetsInflateWithinTheirBound)
+{
+    TempDir dir;
+    writeDeflatedSlice(dir / "slice.dcm", small(), 0);
+    EXPECT_TRUE(walked(dir / "slice.dcm").ok);
+    const uint64_t mib = 1 << 20;
+    struct Case {
+        uint64_t zeros;
+        bool before;
+        bool reads;
+    };
+    for (const Case& c : {Case{48 * mib, true, true}, Case{72 * mib, true, false}, Case{kBombValueBytes, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.zeros / mib) + (c.before ? " MiB before" : " MiB after"));
+        writeDeflatedZeros(dir / "zeros.dcm", small(), 0, c.zeros, c.before);
+        const Walked w = walked(dir / "zeros.dcm");
+        EXPECT_EQ(w.ok, c.reads) << w.reason;
+        EXPECT_TRUE(w.file.deflated);
+        if (c.reads) {
+            EXPECT_NE(w.value(0x00280010), "absent");
+        } else {
+            EXPECT_NE(w.reason.find("64 MiB"), std::string::npos) << w.reason;
+        }
+        // What it read of the file: the deflated bytes up to the pixel data at most.
+        EXPECT_LT(w.bytesRead, uint64_t(fileSize(dir / "zeros.dcm")) / (c.before ? 1 : 16) + (64 << 10));
+    }
+}
+
+// A file of zeros is a data set of empty (0000,0000) elements: walked to its
+// end in bulk, it holds nothing the read takes.
+TEST(DicomWalk, FilesOfZerosHoldNothing)
+{
+    TempDir dir;
+    for (const uint64_t bytes : {uint64_t(4096), kZeroFileBytes})
+        for (const bool dicm : {false, true}) {
+            SCOPED_TRACE(std::to_string(bytes) + (dicm ? " after DICM" : ""));
+            writeZeros(dir / "zeros", bytes, dicm);
+            const Walked w = walked(dir / "zeros");
+            // After the preamble the last four bytes are no whole element.
+            EXPECT_EQ(w.ok, !dicm) << w.reason;
+            EXPECT_TRUE(w.file.kept.empty());
+            EXPECT_FALSE(w.file.pixels.found);
+            EXPECT_GE(w.bytesRead, bytes - 8);
+        }
+}
