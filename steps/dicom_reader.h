@@ -18,6 +18,7 @@
 #include "step_chain.h"
 
 class DcmDataset;
+class DcmItem;
 
 // Samples decoded ahead of the slice being sent, at most: while the first
 // series is indexed (the volume loaded before is still kept then) and while
@@ -105,6 +106,9 @@ struct HeaderExtras {
 bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef& record, std::optional<int>& announce,
                           HeaderExtras* extras = nullptr);
 void announceIndexFile(int instance);
+// The record's attributes from a header DCMTK holds (steps 4 to 12 of the
+// header pass); false, with the record emptied, when the checks reject it.
+bool recordHeaderAttributes(DcmItem& header, bool reject, bool log, varRef& record, std::optional<int>& announce);
 
 // Reads backslash-separated numbers into out (at most capacity of them; the
 // rest of out is left as it is). Returns the number of values stored.

@@ -59,25 +59,13 @@ int parseNumberList(const char* text, float* out, int capacity)
     return n;
 }
 
-bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef& record, std::optional<int>& announce,
-                          HeaderExtras* extras)
+bool recordHeaderAttributes(DcmItem& header, bool reject, bool log, varRef& record, std::optional<int>& announce)
 {
     auto rejected = [&record] {
         record.rNs().clear();
         return false;
     };
-    const std::string& pathname = path;
-    if (log) TRACE(pathname);
-
-    SliceFile file(path);
-    if (reject && !file.hasDicmMark()) return rejected();
-    std::string reason;
-    if (!file.readHeader(reason)) {
-        if (log) TRACE("STATUS WRONG!!!");
-        if (extras) extras->dropped = reason;
-        return rejected();
-    }
-    const Attributes attrs(file.header());
+    const Attributes attrs(header);
     OFString value;
 
     float position[3] = {0, 0, 0};
@@ -147,6 +135,28 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
             return rejected();
         }
     }
+    return true;
+}
+
+bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef& record, std::optional<int>& announce,
+                          HeaderExtras* extras)
+{
+    auto rejected = [&record] {
+        record.rNs().clear();
+        return false;
+    };
+    const std::string& pathname = path;
+    if (log) TRACE(pathname);
+
+    SliceFile file(path);
+    if (reject && !file.hasDicmMark()) return rejected();
+    std::string reason;
+    if (!file.readHeader(reason)) {
+        if (log) TRACE("STATUS WRONG!!!");
+        if (extras) extras->dropped = reason;
+        return rejected();
+    }
+    if (!recordHeaderAttributes(file.header(), reject, log, record, announce)) return false;
     if (extras) {
         SliceSource described;
         if (describeSliceSource(file, described)) extras->source = described;
