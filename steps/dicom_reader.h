@@ -67,7 +67,7 @@ public:
 
 private:
     void sendSeries(int t, varRef& index, varRef& request);
-    void drop(const std::string& path, const std::string& reason);
+    void drop(const std::string& path, const std::string& reason, bool endsTheRead = false);
 
     // What the header pass of this read found for the pixel pass, by path:
     // where samples can be read directly and the descriptive strings, and the

@@ -70,7 +70,7 @@ bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedS
     if (first && strings)
         for (const auto& [key, value] : *strings) setKey(image, key, value);
     if (!decoded->ok) {
-        drop(path, decoded->failure);
+        drop(path, decoded->failure, true);
         return undecodable(image);
     }
 
@@ -78,8 +78,10 @@ bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedS
     const int w = image["imageW"].rInt();
     const int h = image["imageH"].rInt();
     if (w != decoded->width || h != decoded->height) {
-        drop(path, "its first frame is " + std::to_string(decoded->width) + " x " + std::to_string(decoded->height) +
-                       ", its header says " + std::to_string(w) + " x " + std::to_string(h));
+        drop(path,
+             "its first frame is " + std::to_string(decoded->width) + " x " + std::to_string(decoded->height) +
+                 ", its header says " + std::to_string(w) + " x " + std::to_string(h),
+             true);
         return undecodable(image);
     }
 
@@ -90,12 +92,13 @@ bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedS
     return true;
 }
 
-void DicomReader1::drop(const std::string& path, const std::string& reason)
+void DicomReader1::drop(const std::string& path, const std::string& reason, bool endsTheRead)
 {
-    if (dropped_) {
-        dropped_->add(path, reason);
+    DroppedFiles alone;
+    DroppedFiles& files = dropped_ ? *dropped_ : alone;
+    if (endsTheRead) {
+        files.name(path, reason);
         return;
     }
-    DroppedFiles alone;
-    alone.add(path, reason);
+    files.add(path, reason);
 }

@@ -12,5 +12,10 @@ DroppedFiles::~DroppedFiles()
 
 void DroppedFiles::add(const std::string& path, const std::string& reason)
 {
-    if (++count_ <= kNamed) std::cerr << "Cannot read " + path + ": " + reason + "\n" << std::flush;
+    if (++count_ <= kNamed) name(path, reason);
+}
+
+void DroppedFiles::name(const std::string& path, const std::string& reason)
+{
+    std::cerr << "Cannot read " + path + ": " + reason + "\n" << std::flush;
 }

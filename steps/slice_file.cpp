@@ -47,7 +47,10 @@ bool SliceFile::parseHeader(std::string& reason)
     startFileMessages();
     bytes_ = std::make_unique<FileBytes>(fd_.get(), uint64_t(status_.st_size));
     walk_ = std::make_unique<DicomWalk>(*bytes_);
-    if (!walk_->walk(walked_, reason)) return false;
+    if (!walk_->walk(walked_, reason)) {
+        if (walked_.kept.empty() && !hasDicmMark()) reason = "it is not a DICOM file";
+        return false;
+    }
     if (walked_.kept.empty() && !walked_.pixels.found) {
         reason = status_.st_size == 0 ? "it is empty" : "it holds no data set";
         return false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "dicom_test_util.h"
+#include "file_bytes.h"
 #include "dir_listing.h"
 #include "step_factories.h"
 
@@ -209,4 +210,65 @@ TEST(DicomReaderBadInput, FailureEarlyInALongSeriesStopsTheDecodingAhead)
     const Outcome o = read(dir.path());
     EXPECT_EQ(o.error, "[data] not found");
     EXPECT_EQ(o.types, (std::vector<int>{STEP_HEAD, STEP_DATA, STEP_DATA}));
+}
+
+namespace {
+// Standard error of a read of the directory, and the read's error.
+std::pair<std::string, std::string> errorLines(const std::string& dir, int reject, int log)
+{
+    varRef req = request(dir, reject);
+    if (log) req.add("log", 1);
+    testing::internal::CaptureStderr();
+    const std::string error = ReadRun(req).error;
+    return {testing::internal::GetCapturedStderr(), error};
+}
+}  // namespace
+
+// A file that cannot be read for a fault of its own is named on standard
+// error with the reason, in every mode: the first five each on a line, the
+// others counted; files the index leaves out by its rules are not named. A
+// slice that cannot be decoded is named too.
+TEST(DicomReaderBadInput, FilesThatCannotBeReadAreNamed)
+{
+    TempDir dir;
+    const Phantom p = series5();
+    writePhantomSeries(dir.path(), p);
+    writeTextFile(dir / "a_notes.txt", "not a DICOM file\n");
+    const std::string cut = dir / "b_cut.dcm";
+    writeSlice(cut, p, 0);
+    truncateFile(cut, fileSize(cut) - 100);
+    for (const char* name : {"c_1.dcm", "c_2.dcm", "c_3.dcm", "c_4.dcm", "c_5.dcm", "c_6.dcm"})
+        writeFile(dir / name, std::string(128, '\0') + "DICM" + std::string(6, '\x7F'));
+    writeSlice(dir / "d_no_series.dcm", p, 0, removeTag(DCM_SeriesNumber));  // left out by the index's rules
+
+    for (const int reject : {0, 1})
+        for (const int log : {0, 1}) {
+            SCOPED_TRACE(std::to_string(reject) + " " + std::to_string(log));
+            const auto [err, error] = errorLines(dir.path(), reject, log);
+            EXPECT_EQ(error, "");
+            std::vector<std::string> named;
+            for (size_t at = err.find("Cannot read "); at != std::string::npos; at = err.find("Cannot read ", at + 1))
+                named.push_back(err.substr(at, err.find('\n', at) - at));
+            // The text file has no "DICM" mark: the strict checks leave it out silently.
+            const std::vector<std::string> expected =
+                reject ? std::vector<std::string>{"Cannot read " + cut + ": the file ends inside its pixel data",
+                                                  "Cannot read " + (dir / "c_1.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read " + (dir / "c_2.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read " + (dir / "c_3.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read " + (dir / "c_4.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read 2 more files"}
+                       : std::vector<std::string>{"Cannot read " + (dir / "a_notes.txt") + ": it is not a DICOM file",
+                                                  "Cannot read " + cut + ": the file ends inside its pixel data",
+                                                  "Cannot read " + (dir / "c_1.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read " + (dir / "c_2.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read " + (dir / "c_3.dcm") + ": the file ends inside an element header at byte 132",
+                                                  "Cannot read 3 more files"};
+            EXPECT_EQ(named, expected) << err;
+        }
+
+    // A slice of the series sent that cannot be decoded.
+    writeSlice(dir / sliceFileName(p, 3), p, 3, setTag(DCM_PhotometricInterpretation, "RGB"));
+    const auto [err, error] = errorLines(dir.path(), 0, 0);
+    EXPECT_EQ(error, "[data] not found");
+    EXPECT_NE(err.find("Cannot read " + (dir / sliceFileName(p, 3)) + ": "), std::string::npos) << err;
 }
