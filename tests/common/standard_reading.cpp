@@ -122,8 +122,8 @@ StandardReading readStandard(const std::string& path)
         File f(path);
         std::string syntax;
         uint64_t at = metaHeader(f, syntax);
-        if (syntax != "1.2.840.10008.1.2" && syntax != "1.2.840.10008.1.2.1") throw std::runtime_error("syntax " + syntax);
         const bool explicitVr = syntax == "1.2.840.10008.1.2.1";
+        if (!explicitVr && syntax != "1.2.840.10008.1.2") throw std::runtime_error("syntax " + syntax);
         for (;;) {
             if (f.endsAt(at)) throw std::runtime_error("no pixel data");
             const Header h = header(f, at, explicitVr);
