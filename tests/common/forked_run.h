@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@
 struct ForkedRun {
     bool ended = false;       // within the time, by returning from the job
     bool overMemory = false;  // stopped for holding more than the bound
+    bool stopped = false;     // killed for its time or its memory, else it ended by itself
+    int signal = 0;           // the signal it ended by, by itself (0: it exited)
     std::string report;       // what the job returned
     long peakKb = 0;          // the child's peak resident memory
     int status = -1;          // how a child that ended by itself ended (a wait status)
@@ -78,14 +81,26 @@ inline Child start(const std::function<std::string()>& job, double seconds, uint
     if (pid == 0) {
         close(fds[0]);
         if (addressBytes > 0) limitAddressSpace(addressBytes);
-        const std::string report = job();
+        // An exception must not leave the job: the child would go on as the
+        // test. It ends the child with status 2, named in the report.
+        std::string report;
+        int status = 0;
+        try {
+            report = job();
+        } catch (const std::exception& e) {
+            report = std::string("uncaught ") + e.what();
+            status = 2;
+        } catch (...) {
+            report = "uncaught exception";
+            status = 2;
+        }
         size_t done = 0;
         while (done < report.size()) {
             const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        _exit(0);
+        _exit(status);
     }
     close(fds[1]);
     c.pid = pid;
@@ -103,9 +118,11 @@ inline ForkedRun finish(Child& c, bool overMemory)
     if (!c.done) {
         kill(c.pid, SIGKILL);
         wait4(c.pid, &c.status, 0, &c.usage);
+        run.stopped = true;
     } else {
         run.ended = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
         run.status = c.status;
+        if (WIFSIGNALED(c.status)) run.signal = WTERMSIG(c.status);
     }
     char buffer[4096];
     ssize_t n = 0;

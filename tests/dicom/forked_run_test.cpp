@@ -6,10 +6,13 @@
 
 #include <signal.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "forked_run.h"
 #include "leftover_check.h"
 
 namespace {
@@ -37,6 +40,33 @@ TEST_F(ForkedJobs, EndWhenTheProcessThatForkedThemIsKilled)
         << holder.err();
     ::kill(holder.pid(), SIGKILL);
     ASSERT_TRUE(holder.waitExit(kEndSeconds).has_value());
+}
+
+// A child that ends by a signal is told from one stopped for its time, and
+// an exception thrown by a job ends its child, not the test.
+TEST(ForkedRuns, TellACrashFromAStopAndEndOnAnException)
+{
+    const std::vector<ForkedRun> runs = runForkedAll({[] {
+                                                          std::raise(SIGUSR1);
+                                                          return std::string("went on");
+                                                      },
+                                                      [] {
+                                                          for (;;) pause();
+                                                          return std::string();
+                                                      },
+                                                      []() -> std::string { throw std::runtime_error("thrown"); },
+                                                      [] { return std::string("returned"); }},
+                                                     ForkLimits{1, 0, 0, 0});
+    EXPECT_EQ(runs[0].signal, SIGUSR1);
+    EXPECT_FALSE(runs[0].stopped);
+    EXPECT_FALSE(runs[0].ended);
+    EXPECT_TRUE(runs[1].stopped);
+    EXPECT_EQ(runs[1].signal, 0);
+    EXPECT_FALSE(runs[2].ended);
+    EXPECT_FALSE(runs[2].stopped);
+    EXPECT_EQ(runs[2].report, "uncaught thrown");
+    EXPECT_TRUE(runs[3].ended);
+    EXPECT_EQ(runs[3].report, "returned");
 }
 
 }  // namespace
