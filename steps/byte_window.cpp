@@ -90,23 +90,22 @@ size_t ByteWindow::take(char* to, size_t n)
 
 uint64_t ByteWindow::skipZeroWords(uint64_t most)
 {
+    static const char kZeros[4096] = {};
     uint64_t passed = 0;
     while (passed + 8 <= most) {
-        fill(kWindowBytes);
-        const size_t held = end_ - begin_;
-        const size_t limit = size_t(std::min<uint64_t>(held, most - passed)) / 8 * 8;
-        const char* p = window_.get() + begin_;
-        static const char kZeros[4096] = {};
+        const char* p = look(8);
+        if (!p || std::memcmp(p, kZeros, 8) != 0) break;
+        // A run of zeros: passed in bulk, a window at a time.
+        if (end_ - begin_ < kReadBytes) fill(kWindowBytes);
+        const size_t limit = size_t(std::min<uint64_t>(end_ - begin_, most - passed)) / 8 * 8;
+        p = window_.get() + begin_;
         size_t zeros = 0;
         while (zeros + sizeof kZeros <= limit && std::memcmp(p + zeros, kZeros, sizeof kZeros) == 0) zeros += sizeof kZeros;
-        for (uint64_t word = 0; zeros < limit; zeros += 8) {
-            std::memcpy(&word, p + zeros, 8);
-            if (word != 0) break;
-        }
+        while (zeros < limit && std::memcmp(p + zeros, kZeros, 8) == 0) zeros += 8;
         begin_ += zeros;
         at_ += zeros;
         passed += zeros;
-        if (zeros < limit || zeros == 0) break;
+        if (zeros < limit) break;
     }
     return passed;
 }

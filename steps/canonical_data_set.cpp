@@ -8,59 +8,93 @@
 #include <dcmtk/dcmdata/dcistrmb.h>
 
 #include "dicom_walk.h"
+#include "element_header.h"
 #include "frame_zero.h"
+#include "syntax_facts.h"
 
 namespace {
 constexpr uint32_t kNumberOfFramesTag = 0x00280008;
 constexpr Uint32 kLoadEveryValue = 0xFFFFFFFFu;
 
+// Element headers in a syntax, each gathered in a few bytes and appended once.
 class Writer {
 public:
     Writer(std::string& out, const ElementSyntax& s) : out_(out), s_(s) {}
 
-    void word16(uint16_t v)
-    {
-        const char b[2] = {char(s_.bigEndian ? v >> 8 : v), char(s_.bigEndian ? v : v >> 8)};
-        out_.append(b, 2);
-    }
     void word32(uint32_t v)
     {
-        word16(uint16_t(s_.bigEndian ? v >> 16 : v));
-        word16(uint16_t(s_.bigEndian ? v : v >> 16));
-    }
-    void tag(uint32_t t)
-    {
-        word16(uint16_t(t >> 16));
-        word16(uint16_t(t));
+        Header h(s_);
+        h.word32(v);
+        h.appendTo(out_);
     }
     // An element header; a VR of 2-byte lengths cannot hold a longer value,
     // which is then written as OB.
-    void header(uint32_t t, const char* vr, uint32_t length)
+    void header(uint32_t tag, const char* vr, uint32_t length)
     {
-        tag(t);
-        if (!s_.explicitVr) return word32(length);
-        const bool longLength = hasLongLength(vr[0], vr[1]);
-        if (!longLength && length > 0xFFFF) vr = "OB";
-        out_.append(vr, 2);
-        if (!hasLongLength(vr[0], vr[1])) return word16(uint16_t(length));
-        word16(0);
-        word32(length);
+        Header h(s_);
+        h.tag(tag);
+        if (!s_.explicitVr) {
+            h.word32(length);
+        } else {
+            if (!hasLongLength(vr[0], vr[1]) && length > 0xFFFF) vr = "OB";
+            h.chars(vr);
+            if (hasLongLength(vr[0], vr[1])) {
+                h.word16(0);
+                h.word32(length);
+            } else {
+                h.word16(uint16_t(length));
+            }
+        }
+        h.appendTo(out_);
     }
     void delimiter(uint16_t element, uint32_t length)
     {
-        tag(uint32_t(kItemGroup) << 16 | element);
-        word32(length);
+        Header h(s_);
+        h.tag(uint32_t(kItemGroup) << 16 | element);
+        h.word32(length);
+        h.appendTo(out_);
     }
     void bytes(const std::string& b) { out_ += b; }
 
 private:
+    class Header {
+    public:
+        explicit Header(const ElementSyntax& s) : big_(s.bigEndian) {}
+        void word16(uint16_t v)
+        {
+            b_[n_++] = char(big_ ? v >> 8 : v);
+            b_[n_++] = char(big_ ? v : v >> 8);
+        }
+        void word32(uint32_t v)
+        {
+            word16(uint16_t(big_ ? v >> 16 : v));
+            word16(uint16_t(big_ ? v : v >> 16));
+        }
+        void tag(uint32_t t)
+        {
+            word16(uint16_t(t >> 16));
+            word16(uint16_t(t));
+        }
+        void chars(const char* two)
+        {
+            b_[n_++] = two[0];
+            b_[n_++] = two[1];
+        }
+        void appendTo(std::string& out) const { out.append(b_, n_); }
+
+    private:
+        bool big_;
+        char b_[12] = {};
+        size_t n_ = 0;
+    };
+
     std::string& out_;
     ElementSyntax s_;
 };
 
 // The kept elements standing in `parent`, in ascending tag order, each sequence
 // followed by its first item.
-void writeLevel(Writer& w, const KeptElements& kept, int parent, const FrameZero* frame)
+void writeLevel(Writer& w, const KeptElements& kept, int parent)
 {
     std::vector<int> level;
     for (int k = 0; k < int(kept.size()); ++k)
@@ -71,12 +105,9 @@ void writeLevel(Writer& w, const KeptElements& kept, int parent, const FrameZero
         if (e.sequence) {
             w.header(e.tag, "SQ", kUndefinedLength);
             w.delimiter(kItem, kUndefinedLength);
-            writeLevel(w, kept, k, frame);
+            writeLevel(w, kept, k);
             w.delimiter(kItemEnd, 0);
             w.delimiter(kSequenceEnd, 0);
-        } else if (frame && parent < 0 && e.tag == kNumberOfFramesTag) {
-            w.header(e.tag, e.vr, 2);
-            w.bytes("1 ");
         } else {
             w.header(e.tag, e.vr, uint32_t(e.value.size()));
             w.bytes(e.value);
@@ -84,24 +115,9 @@ void writeLevel(Writer& w, const KeptElements& kept, int parent, const FrameZero
     }
 }
 
-void writePixelData(Writer& w, const PixelDataStart& pixels, const FrameZero& frame)
-{
-    if (!frame.encapsulated) {
-        w.header(kPixelDataTag, pixels.vr, uint32_t(frame.bytes.size() + frame.bytes.size() % 2));
-        w.bytes(frame.bytes);
-        if (frame.bytes.size() % 2) w.bytes(std::string(1, '\0'));
-        return;
-    }
-    w.header(kPixelDataTag, hasLongLength(pixels.vr[0], pixels.vr[1]) ? pixels.vr : "OB", kUndefinedLength);
-    w.delimiter(kItem, 0);
-    w.delimiter(kItem, uint32_t(frame.bytes.size()));
-    w.bytes(frame.bytes);
-    w.delimiter(kSequenceEnd, 0);
-}
-
 void writeMetaHeader(std::string& out, E_TransferSyntax syntax)
 {
-    std::string uid = DcmXfer(syntax).getXferID();
+    std::string uid = syntaxFacts(syntax).uid;
     if (uid.empty()) return;  // a syntax only guessed: the data set alone
     if (uid.size() % 2) uid += '\0';
     std::string elements;
@@ -117,6 +133,9 @@ void writeMetaHeader(std::string& out, E_TransferSyntax syntax)
     group.word32(uint32_t(elements.size()));
     out += elements;
 }
+
+// A syntax without a UID is given to the data set directly.
+bool namesNoUid(E_TransferSyntax syntax) { return syntaxFacts(syntax).uid.empty(); }
 }  // namespace
 
 E_TransferSyntax canonicalSyntax(const WalkedFile& file)
@@ -124,40 +143,77 @@ E_TransferSyntax canonicalSyntax(const WalkedFile& file)
     return file.deflated ? EXS_LittleEndianExplicit : file.syntax;
 }
 
-std::string writeCanonicalDataSet(const WalkedFile& file, const FrameZero* frame)
+std::string canonicalHead(const WalkedFile& file)
 {
     const E_TransferSyntax syntax = canonicalSyntax(file);
     std::string out;
     size_t values = 0;
     for (const KeptElement& e : file.kept) values += e.value.size() + 24;
-    out.reserve(256 + values + (frame ? frame->bytes.size() + 32 : 0));
+    out.reserve(256 + values);
     writeMetaHeader(out, syntax);
     Writer w(out, elementSyntaxOf(syntax));
-    writeLevel(w, file.kept, -1, frame);
-    if (frame) writePixelData(w, file.pixels, *frame);
+    writeLevel(w, file.kept, -1);
     return out;
 }
 
-bool parseCanonicalDataSet(const std::string& bytes, E_TransferSyntax syntax, DcmFileFormat& out)
+PixelDataBytes canonicalPixelData(const WalkedFile& file, const FrameZero& frame)
 {
-    try {
-        DcmInputBufferStream stream;
-        stream.setBuffer(bytes.data(), offile_off_t(bytes.size()));
-        stream.setEos();
-        OFCondition status;
-        if (DcmXfer(syntax).getXferID()[0] == '\0') {
-            DcmDataset& ds = *out.getDataset();
-            ds.transferInit();
-            status = ds.read(stream, syntax, EGL_noChange, kLoadEveryValue);
-            ds.transferEnd();
-        } else {
-            out.transferInit();
-            status = out.read(stream, EXS_Unknown, EGL_noChange, kLoadEveryValue);
-            out.transferEnd();
-        }
-        stream.releaseBuffer();
-        return status.good();
-    } catch (...) {
-        return false;
+    PixelDataBytes out;
+    const ElementSyntax s = elementSyntaxOf(canonicalSyntax(file));
+    Writer head(out.head, s), tail(out.tail, s);
+    const PixelDataStart& pixels = file.pixels;
+    if (!frame.encapsulated) {
+        head.header(kPixelDataTag, pixels.vr, uint32_t(frame.bytes.size() + frame.bytes.size() % 2));
+        if (frame.bytes.size() % 2) tail.bytes(std::string(1, '\0'));
+        return out;
     }
+    head.header(kPixelDataTag, hasLongLength(pixels.vr[0], pixels.vr[1]) ? pixels.vr : "OB", kUndefinedLength);
+    head.delimiter(kItem, 0);
+    head.delimiter(kItem, uint32_t(frame.bytes.size()));
+    tail.delimiter(kSequenceEnd, 0);
+    return out;
+}
+
+CanonicalParse::CanonicalParse(E_TransferSyntax syntax)
+    : file_(std::make_unique<DcmFileFormat>()), stream_(std::make_unique<DcmInputBufferStream>()), syntax_(syntax)
+{
+    if (namesNoUid(syntax_)) file_->getDataset()->transferInit();
+    else file_->transferInit();
+}
+
+CanonicalParse::~CanonicalParse() = default;
+
+bool CanonicalParse::feed(const std::string& bytes, bool last)
+{
+    if (failed_) return false;
+    // DCMTK reads what has arrived and asks for more; it copies each value
+    // once, into its own memory.
+    try {
+        if (!bytes.empty()) stream_->setBuffer(bytes.data(), offile_off_t(bytes.size()));
+        if (last) stream_->setEos();
+        const OFCondition status = namesNoUid(syntax_)
+                                       ? file_->getDataset()->read(*stream_, syntax_, EGL_noChange, kLoadEveryValue)
+                                       : file_->read(*stream_, EXS_Unknown, EGL_noChange, kLoadEveryValue);
+        stream_->releaseBuffer();
+        failed_ = last ? status.bad() : status.bad() && status != EC_StreamNotifyClient;
+        if (last && !failed_) {
+            if (namesNoUid(syntax_)) file_->getDataset()->transferEnd();
+            else file_->transferEnd();
+        }
+    } catch (...) {
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+void CanonicalParse::oneFrame()
+{
+    DcmDataset& ds = dataSet();
+    if (ds.tagExists(DcmTagKey(kNumberOfFramesTag >> 16, kNumberOfFramesTag & 0xFFFF)))
+        ds.putAndInsertString(DcmTagKey(kNumberOfFramesTag >> 16, kNumberOfFramesTag & 0xFFFF), "1");
+}
+
+DcmDataset& CanonicalParse::dataSet()
+{
+    return *file_->getDataset();
 }

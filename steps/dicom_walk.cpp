@@ -10,6 +10,7 @@
 
 #include "inflated_bytes.h"
 #include "pixel_codec.h"
+#include "syntax_facts.h"
 #include "undefined_length.h"
 
 namespace {
@@ -145,14 +146,14 @@ bool DicomWalk::walk(WalkedFile& out, std::string& reason)
     E_TransferSyntax named = EXS_Unknown;
     if (!metaHeader(named, reason)) return false;
     out.syntax = named != EXS_Unknown ? named : guessSyntax(file_);
-    const DcmXfer xfer(out.syntax);
+    const SyntaxFacts& facts = syntaxFacts(out.syntax);
     ElementSyntax s = elementSyntaxOf(out.syntax);
-    if (xfer.getStreamCompression() == ESC_zlib) {
+    if (facts.deflated) {
         out.deflated = true;
         inflated_ = std::make_unique<Inflated>(file_);
         in_ = &inflated_->window;
         s = ElementSyntax{true, false};
-    } else if (xfer.getStreamCompression() != ESC_none) {
+    } else if (facts.otherStreamCompression) {
         reason = "its data set is compressed in a way the program does not read";
         return false;
     }

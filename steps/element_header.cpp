@@ -3,6 +3,7 @@
 #include <array>
 
 #include "byte_window.h"
+#include "syntax_facts.h"
 
 namespace {
 bool capital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -10,8 +11,8 @@ bool capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 ElementSyntax elementSyntaxOf(E_TransferSyntax xfer)
 {
-    const DcmXfer x(xfer);
-    return {x.isExplicitVR() != OFFalse, x.getByteOrder() == EBO_BigEndian};
+    const SyntaxFacts& f = syntaxFacts(xfer);
+    return {f.explicitVr, f.bigEndian};
 }
 
 uint16_t word16(const char* p, bool bigEndian)

@@ -12,6 +12,7 @@
 #include "fragment_items.h"
 #include "pixel_codec.h"
 #include "sound_pixel_data.h"
+#include "syntax_facts.h"
 
 namespace {
 constexpr uint64_t kItemHeader = 8;
@@ -23,8 +24,34 @@ class FrameFragments {
 public:
     FrameFragments(int fd, uint64_t sequenceEnd) : fd_(fd), sequenceEnd_(sequenceEnd) {}
 
-    // Items from `from` up to `to` (a header's offset) in the file.
-    bool readFrame(uint64_t from, uint64_t to, FirstFrame& first, std::string& reason)
+    // The `items` items from `from` up to `to` (a header's offset) in the file.
+    bool readFrame(uint64_t from, uint64_t to, uint64_t items, FirstFrame& first, std::string& reason)
+    {
+        if (items == 1) {
+            // One fragment: its bytes read in place.
+            joined_.resize(to - from - kItemHeader);
+            char header[kItemHeader];
+            uint32_t length = 0;
+            if (readUpTo(fd_, header, kItemHeader, off_t(from)) != kItemHeader ||
+                !itemHeader(header, kItemHeader + joined_.size(), length) || length != joined_.size() ||
+                readUpTo(fd_, joined_.data(), length, off_t(from + kItemHeader)) != length)
+                return changed(reason);
+            ends_.push_back(length);
+        } else if (!readItems(from, to, reason)) {
+            return false;
+        }
+        size_t begin = 0;
+        for (const size_t end : ends_) {
+            first.fragments.push_back({reinterpret_cast<const uint8_t*>(joined_.data()) + begin, end - begin});
+            begin = end;
+        }
+        first.encoded = joined_.size();
+        next_ = to;
+        return true;
+    }
+
+    // Several items: read at once, their headers dropped.
+    bool readItems(uint64_t from, uint64_t to, std::string& reason)
     {
         joined_.resize(to - from);
         if (readUpTo(fd_, joined_.data(), joined_.size(), off_t(from)) != joined_.size()) return changed(reason);
@@ -38,13 +65,6 @@ public:
             ends_.push_back(kept);
         }
         joined_.resize(kept);
-        size_t begin = 0;
-        for (const size_t end : ends_) {
-            first.fragments.push_back({reinterpret_cast<const uint8_t*>(joined_.data()) + begin, end - begin});
-            begin = end;
-        }
-        first.encoded = kept;
-        next_ = to;
         return true;
     }
 
@@ -133,7 +153,7 @@ bool takeCompressed(int fd, const WalkedFile& file, const FrameShape& shape, Fra
 {
     const PixelCodec codec = pixelCodec(file.syntax);
     if (codec == PixelCodec::None)
-        return refuse(reason, std::string("its pixel data is compressed as ") + DcmXfer(file.syntax).getXferName() +
+        return refuse(reason, std::string("its pixel data is compressed as ") + syntaxFacts(file.syntax).name +
                                   ", which the program does not read");
     if (file.pixels.length != kUndefinedLength) return refuse(reason, "its compressed pixel data is not in fragments");
     const bool jpegLs = codec == PixelCodec::JpegLs;
@@ -147,7 +167,7 @@ bool takeCompressed(int fd, const WalkedFile& file, const FrameShape& shape, Fra
 
     FrameFragments fragments(fd, items.sequenceEnd);
     FirstFrame first;
-    if (!fragments.readFrame(items.firstAt, end.at, first, reason)) return false;
+    if (!fragments.readFrame(items.firstAt, end.at, end.item - 1, first, reason)) return false;
     first.nextItem = end.item;
     uint64_t decoderItems = 0;
     const bool sound = soundCompressedFrame(file.syntax, shape, items.count, first,
@@ -168,6 +188,6 @@ bool takeFrameZero(DicomWalk& walk, int fd, const WalkedFile& file, DcmDataset& 
     if (!readFrameShape(header, shape))
         return refuse(reason, "its pixel module describes no grey image of at most 8192 x 8192 the program reads");
     if (!file.pixels.found) return refuse(reason, "it has no pixel data");
-    if (DcmXfer(file.syntax).isEncapsulated()) return takeCompressed(fd, file, shape, out, reason);
+    if (syntaxFacts(file.syntax).encapsulated) return takeCompressed(fd, file, shape, out, reason);
     return takeUncompressed(walk, file, shape, out, reason);
 }

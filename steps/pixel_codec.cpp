@@ -1,5 +1,7 @@
 #include "pixel_codec.h"
 
+#include "syntax_facts.h"
+
 namespace {
 constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kSof2 = 0xC2, kSof3 = 0xC3, kSof55 = 0xF7;
 }
@@ -16,7 +18,7 @@ PixelCodec pixelCodec(E_TransferSyntax syntax)
     case EXS_JPEGProcess14SV1: return PixelCodec::JpegLossless;
     case EXS_JPEGLSLossless:
     case EXS_JPEGLSLossy: return PixelCodec::JpegLs;
-    default: return DcmXfer(syntax).isEncapsulated() ? PixelCodec::None : PixelCodec::Uncompressed;
+    default: return syntaxFacts(syntax).encapsulated ? PixelCodec::None : PixelCodec::Uncompressed;
     }
 }
 

@@ -23,10 +23,10 @@ std::unique_ptr<DecodedSlice> failed(std::string reason)
     return slice;
 }
 
-// The canonical data set with frame 0 of a file, or the reason there is none.
-bool frameOf(SliceFile& file, DcmFileFormat& frame, std::string& reason)
+// The canonical data set with frame 0 of a file, or null with the reason.
+DcmDataset* frameOf(SliceFile& file, std::string& reason)
 {
-    return file.readHeader(reason) && file.readFrame(frame, reason);
+    return file.readHeader(reason) ? file.readFrame(reason) : nullptr;
 }
 }  // namespace
 
@@ -69,7 +69,7 @@ bool loadSliceHeader(const std::string& path, DcmFileFormat& header)
     SliceFile file(path);
     std::string reason;
     if (!file.readHeader(reason)) return false;
-    header = file.headerFile();
+    header.getDataset()->copyFrom(file.header());
     return true;
 }
 
@@ -77,20 +77,27 @@ bool loadSliceFrame(const std::string& path, DcmFileFormat& frame)
 {
     SliceFile file(path);
     std::string reason;
-    return frameOf(file, frame, reason);
+    DcmDataset* ds = frameOf(file, reason);
+    if (!ds) return false;
+    frame.getDataset()->copyFrom(*ds);
+    return true;
 }
 
 bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
 {
-    DcmFileFormat frame;
-    return loadSliceFrame(path, frame) && decodeLoadedSlice(*frame.getDataset(), slice);
+    SliceFile file(path);
+    std::string reason;
+    DcmDataset* frame = frameOf(file, reason);
+    return frame && decodeLoadedSlice(*frame, slice);
 }
 
 std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
 {
-    DcmFileFormat frame;
-    if (!loadSliceFrame(path, frame)) return failed("refused");
-    return decodeCheckedWithDicomImage(*frame.getDataset());
+    SliceFile file(path);
+    std::string reason;
+    DcmDataset* frame = frameOf(file, reason);
+    if (!frame) return failed(reason);
+    return decodeCheckedWithDicomImage(*frame);
 }
 
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
@@ -103,11 +110,11 @@ std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* so
 {
     auto slice = std::make_unique<DecodedSlice>();
     if (source && readSliceSource(file, *source, *slice)) return slice;
-    DcmFileFormat frame;
     std::string reason;
-    if (!frameOf(file, frame, reason)) return failed(reason);
-    if (decodeLoadedSlice(*frame.getDataset(), *slice)) return slice;
-    slice = decodeCheckedWithDicomImage(*frame.getDataset());
+    DcmDataset* frame = frameOf(file, reason);
+    if (!frame) return failed(reason);
+    if (decodeLoadedSlice(*frame, *slice)) return slice;
+    slice = decodeCheckedWithDicomImage(*frame);
     if (!slice->ok) slice->failure = "the decoder cannot read its first frame as a grey image";
     return slice;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "canonical_data_set.h"
 #include "dicom_messages.h"
@@ -10,6 +11,17 @@
 
 namespace {
 constexpr size_t kPreamble = 128;
+
+// The pieces in turn, the last that holds bytes ending the data set.
+bool feedInTurn(CanonicalParse& parse, std::initializer_list<const std::string*> pieces)
+{
+    const std::string* last = nullptr;
+    for (const std::string* piece : pieces)
+        if (!piece->empty()) last = piece;
+    for (const std::string* piece : pieces)
+        if (!piece->empty() && !parse.feed(*piece, piece == last)) return false;
+    return true;
+}
 }  // namespace
 
 SliceFile::SliceFile(const std::string& path) : path_(path), fd_(path)
@@ -62,30 +74,33 @@ bool SliceFile::parseHeader(std::string& reason)
         reason = "the file ends inside its pixel data";
         return false;
     }
-    if (!parseCanonicalDataSet(writeCanonicalDataSet(walked_, nullptr), canonicalSyntax(walked_), header_)) {
+    parse_ = std::make_unique<CanonicalParse>(canonicalSyntax(walked_));
+    if (!parse_->feed(canonicalHead(walked_), false)) {
         reason = "DCMTK cannot parse the elements the program reads";
         return false;
     }
     return true;
 }
 
-bool SliceFile::readFrame(DcmFileFormat& frame, std::string& reason)
+DcmDataset* SliceFile::readFrame(std::string& reason)
 {
     FrameZero zero;
     if (!headerTried_ || !headerFailure_.empty() || !walk_) {
         reason = headerFailure_.empty() ? "its first frame was read already" : headerFailure_;
-        return false;
+        return nullptr;
     }
     const bool taken = takeFrameZero(*walk_, fd_.get(), walked_, header(), zero, reason);
     walk_.reset();
-    if (!taken) return false;
+    if (!taken) return nullptr;
     if (walked_.overlong || !modalityLutWithinDescriptor(header())) {
         reason = "its modality LUT Data is longer than its descriptor declares";
-        return false;
+        return nullptr;
     }
-    if (!parseCanonicalDataSet(writeCanonicalDataSet(walked_, &zero), canonicalSyntax(walked_), frame)) {
+    const PixelDataBytes pixels = canonicalPixelData(walked_, zero);
+    if (!feedInTurn(*parse_, {&pixels.head, &zero.bytes, &pixels.tail})) {
         reason = "DCMTK cannot parse its first frame";
-        return false;
+        return nullptr;
     }
-    return true;
+    parse_->oneFrame();
+    return &parse_->dataSet();
 }

@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "byte_window.h"
+#include "canonical_data_set.h"
 #include "dicom_walk.h"
 #include "file_descriptor.h"
 
@@ -34,13 +35,15 @@ public:
     // with the reason, when the file holds no data set that can be read. Once
     // per file; later calls give the same.
     bool readHeader(std::string& reason);
-    DcmDataset& header() { return *header_.getDataset(); }
-    const DcmFileFormat& headerFile() const { return header_; }
+    DcmDataset& header() { return parse_->dataSet(); }
+    const DcmFileFormat& headerFile() const { return parse_->file(); }
     const WalkedFile& walked() const { return walked_; }
 
-    // After readHeader: the pixel data check and the modality LUT bound, and
-    // the canonical data set with frame 0 parsed into `frame`. Once per file.
-    bool readFrame(DcmFileFormat& frame, std::string& reason);
+    // After readHeader: the pixel data check and the modality LUT bound, then
+    // frame 0 parsed into the canonical data set after the kept elements. The
+    // data set holding it, which stays the file's; null, with the reason,
+    // when the file is refused. Once per file.
+    DcmDataset* readFrame(std::string& reason);
 
 private:
     bool parseHeader(std::string& reason);
@@ -52,7 +55,7 @@ private:
     std::unique_ptr<FileBytes> bytes_;
     std::unique_ptr<DicomWalk> walk_;
     WalkedFile walked_;
-    DcmFileFormat header_;
+    std::unique_ptr<CanonicalParse> parse_;
     bool headerTried_ = false;
     std::string headerFailure_;  // empty once the header is read
 };

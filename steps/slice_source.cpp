@@ -1,12 +1,11 @@
 #include "slice_source.h"
 
-#include <dcmtk/dcmdata/dcxfer.h>
-
 #include "file_descriptor.h"
 #include "pixel_codec.h"
 #include "slice_file.h"
 #include "slice_grey_layout.h"
 #include "sound_pixel_data.h"
+#include "syntax_facts.h"
 
 namespace {
 int64_t modifiedNs(const struct stat& st)
@@ -24,8 +23,8 @@ bool describeSliceSource(SliceFile& file, SliceSource& source)
 {
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) return false;
     const WalkedFile& walked = file.walked();
-    const DcmXfer xfer(walked.syntax);
-    if (!walked.pixels.found || walked.deflated || !xfer.isLittleEndian() || xfer.isEncapsulated() ||
+    const SyntaxFacts& syntax = syntaxFacts(walked.syntax);
+    if (!walked.pixels.found || walked.deflated || syntax.bigEndian || syntax.pixelsBigEndian || syntax.encapsulated ||
         walked.pixels.length == kUndefinedLength)
         return false;
     FrameShape shape;

@@ -17,7 +17,6 @@
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
-#include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
 #include "dicom_form_faults.h"
@@ -121,7 +120,6 @@ Taken readersOwn(const std::string& path, std::vector<uint16_t>& samples)
 
 TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
 {
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
     TempDir dir;
     for (const Legal& f : legalFiles()) {
         SCOPED_TRACE(f.name);
