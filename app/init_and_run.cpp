@@ -30,7 +30,6 @@ bool loadMeshInput(Viewer& viewer)
     viewer.maxZoom = 200.0f;
     viewer.minZoom = 0.01f;
     optProcess = true;
-    store.root.dump("root");
     return true;
 }
 

@@ -132,7 +132,8 @@ public:
     uint64_t calcStoreSize() const;
     void write(BIO& io) const;
     void read(BIO& io);
-    void dump(const std::string& prefix) const;
+    void dump(const std::string& prefix) const;  // on standard output
+    void dump(const std::string& prefix, std::ostream& os) const;
 
 private:
     void release();
@@ -185,7 +186,8 @@ public:
     uint64_t calcStoreSize() const;
     void write(BIO& io) const;
     void read(BIO& io);
-    void dump(const std::string& prefix) const;
+    void dump(const std::string& prefix) const;  // on standard output
+    void dump(const std::string& prefix, std::ostream& os) const;
 
     Map& entries() { return map_; }
     const Map& entries() const { return map_; }
@@ -228,7 +230,8 @@ public:
     uint64_t calcStoreSize() const;
     void write(BIO& io) const;
     void read(BIO& io);
-    void dump(const std::string& prefix) const;
+    void dump(const std::string& prefix) const;  // on standard output
+    void dump(const std::string& prefix, std::ostream& os) const;
 
 private:
     friend struct BlockReader;

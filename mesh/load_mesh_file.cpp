@@ -70,29 +70,33 @@ void loadMeshFile(varRef& root, const char* path)
     const uint64_t allowance = meshOutputAllowance(fileBytes(path));
     varRef tree;
     tree.create(tNameSpace);
-    uint64_t listed = 0;
+    uint64_t echoed = 0;
     {
         const StdoutMeter echo;
         readAnyFormat(tree, path);
-        listed = echo.bytes();
+        echoed = echo.bytes();
     }
-    // Nesting widens every line of a listing: deep trees of small records
+    // Both listings, formatted once into what is left of the allowance:
+    // nesting widens every line of a listing, and deep trees of small records
     // would print many times the file.
-    listed += dumpedBytes(tree, "namespace::");
-    if (listed <= allowance) {
-        try {
-            varRef frame = tree;
-            descendToMeshes(frame);
-            listed += dumpedBytes(frame, "root");
-        } catch (...) {
-        }
+    BoundedText listings(allowance > echoed ? allowance - echoed : 0);
+    std::ostream out(&listings);
+    tree.dump("namespace::", out);
+    bool reached = false;
+    varRef meshes = tree;
+    try {
+        descendToMeshes(meshes);
+        reached = true;
+    } catch (...) {
     }
-    if (listed > allowance) {
+    if (reached && !listings.full()) meshes.dump("root", out);
+    if (listings.full()) {
         reportLoadError(kListingTooLong);
         tree = varRef();
         tree.create(tNameSpace);
+    } else {
+        std::cout << listings.text() << std::flush;
     }
-    tree.dump("namespace::");
     root = tree;
     descendToMeshes(root);
 }

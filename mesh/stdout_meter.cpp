@@ -24,11 +24,17 @@ CoutBufferSwap::~CoutBufferSwap() { std::cout.rdbuf(previous_); }
 // The counter forwards to the buffer std::cout had before the swap.
 StdoutMeter::StdoutMeter() : counter_(std::cout.rdbuf()), swap_(&counter_) {}
 
-uint64_t dumpedBytes(const varRef& tree, const std::string& prefix)
+BoundedText::int_type BoundedText::overflow(int_type c)
 {
-    std::cout.flush();
-    StdoutCountingBuffer discard(nullptr);
-    const CoutBufferSwap swap(&discard);
-    tree.dump(prefix);
-    return discard.bytes;
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char one = traits_type::to_char_type(c);
+    xsputn(&one, 1);
+    return c;
+}
+
+std::streamsize BoundedText::xsputn(const char* s, std::streamsize n)
+{
+    bytes_ += uint64_t(n);
+    if (!full()) text_.append(s, size_t(n));
+    return n;
 }

@@ -45,5 +45,19 @@ private:
     CoutBufferSwap swap_;
 };
 
-// The bytes tree.dump(prefix) prints, counted without printing them.
-uint64_t dumpedBytes(const varRef& tree, const std::string& prefix);
+// Text kept up to a number of bytes: what goes past them is counted and dropped.
+class BoundedText : public std::streambuf {
+public:
+    explicit BoundedText(uint64_t most) : most_(most) {}
+    bool full() const { return bytes_ > most_; }  // more was written than is kept
+    const std::string& text() const { return text_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    uint64_t most_;
+    uint64_t bytes_ = 0;
+    std::string text_;
+};

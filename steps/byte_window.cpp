@@ -1,7 +1,10 @@
 #include "byte_window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "file_descriptor.h"
 
@@ -38,6 +41,14 @@ uint64_t FileBytes::skip(uint64_t n)
     const uint64_t count = at_ >= size_ ? 0 : std::min(n, size_ - at_);
     at_ += count;
     return count;
+}
+
+uint64_t FileBytes::zerosAhead()
+{
+    if (at_ >= size_) return 0;
+    const off_t data = lseek(fd_, off_t(at_), SEEK_DATA);
+    if (data < 0) return errno == ENXIO ? size_ - at_ : 0;  // ENXIO: a hole to the end
+    return std::min<uint64_t>(uint64_t(data), size_) - at_;
 }
 
 ByteWindow::ByteWindow(ByteSource& source) : source_(source), window_(new char[kWindowBytes]) {}
@@ -106,6 +117,17 @@ uint64_t ByteWindow::skipZeroWords(uint64_t most)
         at_ += zeros;
         passed += zeros;
         if (zeros < limit) break;
+        // What is held is passed: a hole after it is passed whole, in words
+        // from the zeros still held.
+        const uint64_t hole = end_ - begin_ < 8 ? source_.zerosAhead() : 0;
+        const uint64_t words = std::min<uint64_t>(end_ - begin_ + hole, most - passed) / 8 * 8;
+        if (words > end_ - begin_) {
+            const uint64_t fromSource = words - (end_ - begin_);
+            if (source_.skip(fromSource) != fromSource) break;
+            begin_ = end_ = 0;
+            at_ += words;
+            passed += words;
+        }
     }
     return passed;
 }

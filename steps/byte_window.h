@@ -14,6 +14,9 @@ public:
     virtual size_t read(char* to, size_t n) = 0;
     // Passes over up to n bytes; returns how many were there.
     virtual uint64_t skip(uint64_t n) = 0;
+    // How many of the next bytes are known to be zeros without reading them
+    // (a hole in a file); 0 when none are.
+    virtual uint64_t zerosAhead() { return 0; }
 };
 
 // The bytes of a buffer.
@@ -35,6 +38,7 @@ public:
     FileBytes(int fd, uint64_t size, uint64_t offset = 0) : fd_(fd), size_(size), at_(offset) {}
     size_t read(char* to, size_t n) override;
     uint64_t skip(uint64_t n) override;
+    uint64_t zerosAhead() override;
 
 private:
     int fd_;
@@ -54,8 +58,8 @@ public:
     bool skip(uint64_t n);
     // Hands out up to n of the next bytes, passing them; fewer at the end.
     size_t take(char* to, size_t n);
-    // Passes whole runs of 8 zero bytes, at most `most` bytes of them; returns
-    // how many bytes it passed.
+    // Passes whole runs of 8 zero bytes, at most `most` bytes of them, holes
+    // in a file without reading them; returns how many bytes it passed.
     uint64_t skipZeroWords(uint64_t most);
 
 private:

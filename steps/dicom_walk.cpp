@@ -9,7 +9,6 @@
 #include <dcmtk/dcmdata/dcvr.h>
 
 #include "inflated_bytes.h"
-#include "pixel_codec.h"
 #include "syntax_facts.h"
 #include "undefined_length.h"
 
@@ -194,8 +193,7 @@ bool DicomWalk::elements(KeptLevel level, const ElementSyntax& s, uint64_t end, 
             out.pixels.offset = inflated_ ? 0 : in.offset();
             if (h.length != kUndefinedLength) return true;
             // Fragments: their items, to the delimiter.
-            return walkFragmentItems(in, out.pixels.offset, pixelCodec(out.syntax) == PixelCodec::JpegLs,
-                                     out.pixels.items, reason);
+            return walkFragmentItems(in, out.pixels.offset, out.pixels.items, reason);
         }
         const WantedElement* w = wantedElement(level, h.tag);
         if (w && std::find(seen_.begin(), seen_.end(), key(level, h.tag)) == seen_.end()) {

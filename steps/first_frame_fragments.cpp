@@ -10,8 +10,8 @@ bool firstFrameEnd(const FragmentItems& items, uint64_t frames, bool jpegLs, Fra
         end = all;
     else if (items.tableLength == frames * 4 && items.byTable.item != 0)
         end = items.byTable;
-    else if (items.byFrameStart.item != 0)
-        end = items.byFrameStart;
+    else if ((jpegLs ? items.byJpegLsStart : items.byFrameStart).item != 0)
+        end = jpegLs ? items.byJpegLsStart : items.byFrameStart;
     else if (!jpegLs)
         end = all;
     else

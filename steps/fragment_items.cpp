@@ -7,15 +7,11 @@
 namespace {
 constexpr uint32_t kItemHeader = 8;
 
-bool startsFrame(const char* p, bool jpegLs)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(p);
-    if (b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF) return false;
-    return !jpegLs || b[3] == 0xF7 || b[3] == 0xFE || (b[3] & 0xF0) == 0xE0;
-}
+bool startsJpeg(const uint8_t* b) { return b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool startsJpegLs(const uint8_t* b) { return startsJpeg(b) && (b[3] == 0xF7 || b[3] == 0xFE || (b[3] & 0xF0) == 0xE0); }
 }  // namespace
 
-bool walkFragmentItems(ByteWindow& in, uint64_t offset, bool jpegLs, FragmentItems& out, std::string& reason)
+bool walkFragmentItems(ByteWindow& in, uint64_t offset, FragmentItems& out, std::string& reason)
 {
     out = FragmentItems{};
     const uint64_t start = in.offset();
@@ -50,8 +46,10 @@ bool walkFragmentItems(ByteWindow& in, uint64_t offset, bool jpegLs, FragmentIte
         } else {
             if (item == 1) out.firstAt = headerAt;
             if (item == 2) out.second = {item, headerAt};
-            const char* head = item >= 2 && out.byFrameStart.item == 0 && length >= 4 ? in.look(4) : nullptr;
-            if (head && startsFrame(head, jpegLs)) out.byFrameStart = {item, headerAt};
+            const bool looking = item >= 2 && length >= 4 && (out.byFrameStart.item == 0 || out.byJpegLsStart.item == 0);
+            const auto* head = reinterpret_cast<const uint8_t*>(looking ? in.look(4) : nullptr);
+            if (head && out.byFrameStart.item == 0 && startsJpeg(head)) out.byFrameStart = {item, headerAt};
+            if (head && out.byJpegLsStart.item == 0 && startsJpegLs(head)) out.byJpegLsStart = {item, headerAt};
             if (out.hasSecondEntry && out.byTable.item == 0 && out.tableLength > 0 && reached < out.secondEntry) {
                 reached += uint64_t(length) + kItemHeader;
                 if (reached == out.secondEntry) out.byTable = {item + 1, headerAt + kItemHeader + length};

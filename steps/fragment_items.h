@@ -22,13 +22,13 @@ struct FragmentItems {
     uint32_t secondEntry = 0;  // the table's entry 1: where the second frame begins
     uint64_t firstAt = 0;      // file offset of item 1's header
     ItemMark byTable;          // the item at which the offsets from item 1 reach the second entry
-    ItemMark byFrameStart;     // the first item from 2 on whose bytes begin a frame
+    ItemMark byFrameStart;     // the first item from 2 on whose bytes begin a JPEG frame (SOI and a marker)
+    ItemMark byJpegLsStart;    // the same for JPEG-LS (SOI and a frame header, COM or APPn)
     ItemMark second;           // item 2
     uint64_t sequenceEnd = 0;  // file offset of the sequence delimiter's header
 };
 
 // From the first item header (`in` at the value's first byte, `offset` its
-// file offset) to past the sequence delimiter. A frame begins with SOI and a
-// marker (for JPEG-LS: a frame header, COM or APPn). False, with the reason,
-// when the items are malformed or the file ends among them.
-bool walkFragmentItems(ByteWindow& in, uint64_t offset, bool jpegLs, FragmentItems& out, std::string& reason);
+// file offset) to past the sequence delimiter. False, with the reason, when
+// the items are malformed or the file ends among them.
+bool walkFragmentItems(ByteWindow& in, uint64_t offset, FragmentItems& out, std::string& reason);

@@ -64,42 +64,6 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     return true;
 }
 
-bool loadSliceHeader(const std::string& path, DcmFileFormat& header)
-{
-    SliceFile file(path);
-    std::string reason;
-    if (!file.readHeader(reason)) return false;
-    header.getDataset()->copyFrom(file.header());
-    return true;
-}
-
-bool loadSliceFrame(const std::string& path, DcmFileFormat& frame)
-{
-    SliceFile file(path);
-    std::string reason;
-    DcmDataset* ds = frameOf(file, reason);
-    if (!ds) return false;
-    frame.getDataset()->copyFrom(*ds);
-    return true;
-}
-
-bool decodeSliceDirect(const std::string& path, DecodedSlice& slice)
-{
-    SliceFile file(path);
-    std::string reason;
-    DcmDataset* frame = frameOf(file, reason);
-    return frame && decodeLoadedSlice(*frame, slice);
-}
-
-std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path)
-{
-    SliceFile file(path);
-    std::string reason;
-    DcmDataset* frame = frameOf(file, reason);
-    if (!frame) return failed(reason);
-    return decodeCheckedWithDicomImage(*frame);
-}
-
 std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
 {
     SliceFile file(path);

@@ -33,20 +33,9 @@ std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSo
 // The same for a file opened in this pass, its header read or not.
 std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source);
 
-// The header as the reader takes it: the canonical data set of the file's
-// kept elements, without pixel data. False when the file holds none.
-bool loadSliceHeader(const std::string& path, DcmFileFormat& header);
-// The canonical data set with frame 0, once the pixel data check passed it.
-bool loadSliceFrame(const std::string& path, DcmFileFormat& frame);
-
-// The direct decoder alone: false (and the slice untouched or partly filled)
-// when it does not handle the file.
-bool decodeSliceDirect(const std::string& path, DecodedSlice& slice);
-// The direct decoder on a canonical data set with frame 0.
+// The direct decoder on a canonical data set with frame 0: false (and the
+// slice untouched or partly filled) when it does not handle the image.
 bool decodeLoadedSlice(DcmDataset& frame, DecodedSlice& slice);
-
-// The same through DicomImage alone.
-std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string& path);
 // DicomImage on a canonical data set with frame 0; its overlay groups are
 // removed first.
 std::unique_ptr<DecodedSlice> decodeCheckedWithDicomImage(DcmDataset& frame);

@@ -48,35 +48,39 @@ std::ostream& operator<<(std::ostream& os, const varRef& r)
     return os << 0;
 }
 
-void cNameSpace::dump(const std::string& prefix) const
+void cNameSpace::dump(const std::string& prefix) const { dump(prefix, std::cout); }
+
+void cNameSpace::dump(const std::string& prefix, std::ostream& os) const
 {
-    std::ostream& os = std::cout;
     for (const auto& [key, entry] : map_) {
         os << prefix << key << " <" << enumName(entry.declaredType) << "> = ";
         printValue(os, entry.value);
         os << "\n" << std::flush;
         if (entry.declaredType == tNameSpace)
-            entry.value.rNs().dump(prefix + "::::::");
+            entry.value.rNs().dump(prefix + "::::::", os);
         else if (entry.declaredType == tNameSpaceArray)
-            entry.value.rNsa().dump(prefix + "++++");
+            entry.value.rNsa().dump(prefix + "++++", os);
     }
 }
 
-void cNameSpaceArray::dump(const std::string& prefix) const
+void cNameSpaceArray::dump(const std::string& prefix) const { dump(prefix, std::cout); }
+
+void cNameSpaceArray::dump(const std::string& prefix, std::ostream& os) const
 {
-    std::ostream& os = std::cout;
     os << prefix << "size =" << items_.size() << "\n" << std::flush;
     for (size_t i = 0; i < items_.size(); ++i) {
         os << prefix << "[" << i << "]" << "\n" << std::flush;
-        items_[i].rNs().dump(prefix);
+        items_[i].rNs().dump(prefix, os);
     }
 }
 
-void varRef::dump(const std::string& prefix) const
+void varRef::dump(const std::string& prefix) const { dump(prefix, std::cout); }
+
+void varRef::dump(const std::string& prefix, std::ostream& os) const
 {
     switch (type()) {
-    case tNameSpace: rNs().dump(prefix); break;
-    case tNameSpaceArray: rNsa().dump(prefix); break;
+    case tNameSpace: rNs().dump(prefix, os); break;
+    case tNameSpaceArray: rNsa().dump(prefix, os); break;
     default: break;
     }
 }

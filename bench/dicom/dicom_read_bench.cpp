@@ -21,6 +21,7 @@
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "plain_dcmtk_loader.h"
+#include "quiet_output.h"
 #include "ordered_workers.h"
 
 namespace fs = std::filesystem;
@@ -52,16 +53,6 @@ struct CollectSink : cChain {
     void process(varRef& e) override { events.push_back(e); }
 };
 
-// The reader's trace lines and dumps go nowhere while timing.
-class QuietOutput {
-public:
-    QuietOutput() : old_(std::cout.rdbuf(null_.rdbuf())) {}
-    ~QuietOutput() { std::cout.rdbuf(old_); }
-
-private:
-    std::ofstream null_{"/dev/null"};
-    std::streambuf* old_;
-};
 
 varRef makeRequest(const std::string& dir)
 {

@@ -12,6 +12,7 @@
 
 #include "dicom_hostile.h"
 #include "slice_decoder.h"
+#include "slice_file.h"
 #include "sound_jpeg_frame.h"
 
 namespace {
@@ -31,8 +32,9 @@ void ProgressiveDecode(benchmark::State& state)
 {
     const int side = int(state.range(0)), scans = int(state.range(1));
     const std::string path = progressiveFile(side, scans);
-    DcmFileFormat frame;
-    if (!loadSliceFrame(path, frame)) {
+    SliceFile file(path);
+    std::string reason;
+    if (!file.readHeader(reason) || !file.readFrame(reason)) {
         state.SkipWithError("the check refuses the file");
         return;
     }

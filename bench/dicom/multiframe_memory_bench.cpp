@@ -19,6 +19,7 @@
 #include "dicom_reader.h"
 #include "dicom_unusual.h"
 #include "forked_run.h"
+#include "quiet_output.h"
 
 namespace fs = std::filesystem;
 
@@ -32,8 +33,7 @@ struct DropSink : cChain {
 // sends no slice.
 std::string readPeak(const std::string& dir)
 {
-    std::ofstream null("/dev/null");
-    std::cout.rdbuf(null.rdbuf());
+    const QuietOutput quiet;
     const long start = residentKb(getpid());
     DropSink sink;
     varRef request;

@@ -104,19 +104,6 @@ std::string nestingBytes(const Encoder& e, const Nesting& n)
     return out;
 }
 
-// The bytes before and after a value of `hole` bytes that the file does not store.
-void writeWithHole(const std::string& path, const std::string& before, uint64_t hole, const std::string& after)
-{
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << before;
-        out.seekp(std::streamoff(before.size() + hole));
-        out << after;
-        if (!out.flush()) throw std::runtime_error("cannot write " + path);
-    }
-    std::filesystem::resize_file(path, before.size() + hole + after.size());
-}
-
 // The data set of an explicit little endian file: where it starts.
 size_t dataSetStart(const std::string& b)
 {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -16,6 +18,19 @@ inline std::string readFile(const std::string& path)
 inline void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bytes before and after a value of `hole` bytes that the file does not store.
+inline void writeWithHole(const std::string& path, const std::string& before, uint64_t hole, const std::string& after)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << before;
+        out.seekp(std::streamoff(before.size() + hole));
+        out << after;
+        if (!out.flush()) throw std::runtime_error("cannot write " + path);
+    }
+    std::filesystem::resize_file(path, before.size() + hole + after.size());
 }
 
 // The bytes of these values (each 0 to 255), for streams written by hand.

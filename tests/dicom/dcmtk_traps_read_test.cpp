@@ -24,13 +24,7 @@ using namespace dicomfx;
 using namespace dicomtest;
 
 namespace {
-Phantom series3()
-{
-    Phantom p;
-    p.rows = p.cols = 16;
-    p.slices = 3;
-    return p;
-}
+Phantom series3() { return smallSeries(3); }
 
 // What a read may hold beyond what its child held at the start: a tenth or
 // less of any value DCMTK would load.
@@ -42,20 +36,7 @@ ForkLimits bounds()
     return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
 }
 
-// The read of a directory: the error, the slices sent, and whether they hold
-// the phantom's samples.
-std::string readOutcome(const std::string& dir, const Phantom& p)
-{
-    ReadRun run(request(dir, 0));
-    int slices = 0;
-    bool phantom = true;
-    for (const varRef& e : run.sink.events) {
-        if (e["eventType"].rInt() != STEP_DATA) continue;
-        phantom = phantom && samplesOf(e["data"].rCa()) == expectedFrame(p, slices);
-        ++slices;
-    }
-    return "error=" + run.error + " slices=" + std::to_string(slices) + (phantom ? " phantom" : " other");
-}
+std::string readOutcome(const std::string& dir, const Phantom& p) { return phantomReadOutcome(dir, p); }
 
 const char kRead[] = "error= slices=3 phantom";
 

@@ -15,6 +15,7 @@
 #include "dicom_reader.h"
 #include "mess_box.h"
 #include "slice_decoder.h"
+#include "slice_routes.h"
 #include "step_factories.h"
 
 namespace dicomtest {
@@ -87,6 +88,15 @@ struct ReadRun {
     const varRef& head(int i = 0) const { return sink.events.at(static_cast<size_t>(i)); }
 };
 
+// A phantom of 16 x 16 slices.
+inline dicomfx::Phantom smallSeries(int slices)
+{
+    dicomfx::Phantom p;
+    p.rows = p.cols = 16;
+    p.slices = slices;
+    return p;
+}
+
 inline varRef request(const std::string& dir, int reject = 0, int entry = 1)
 {
     varRef r;
@@ -117,6 +127,23 @@ struct BoxLog {
     }
     ~BoxLog() { MessDestroy(); }
 };
+
+// The read of a directory (strict checks off) as text: the error, the slices
+// sent, and whether they hold the phantom's samples.
+inline std::string phantomReadOutcome(const std::string& dir, const dicomfx::Phantom& p)
+{
+    ReadRun run(request(dir, 0));
+    int slices = 0;
+    bool phantom = true;
+    for (const varRef& e : run.sink.events) {
+        if (e["eventType"].rInt() != STEP_DATA) continue;
+        const cArray& a = e["data"].rCa();
+        const auto* s = a.ptr<unsigned short>();
+        phantom = phantom && std::vector<uint16_t>(s, s + a.width * a.height) == dicomfx::expectedFrame(p, slices);
+        ++slices;
+    }
+    return "error=" + run.error + " slices=" + std::to_string(slices) + (phantom ? " phantom" : " other");
+}
 
 }  // namespace dicomtest
 

@@ -40,6 +40,7 @@ public:
         return got;
     }
     uint64_t skip(uint64_t n) override { return from_.skip(n); }
+    uint64_t zerosAhead() override { return from_.zerosAhead(); }
     uint64_t bytesRead() const { return read_; }
 
 private:
@@ -330,19 +331,34 @@ TEST(DicomWalk, DeflatedDataSetsInflateWithinTheirBound)
 }
 
 // A file of zeros is a data set of empty (0000,0000) elements: walked to its
-// end in bulk, it holds nothing the read takes.
+// end in bulk, a hole in the file passed without reading it, it holds nothing
+// the read takes.
 TEST(DicomWalk, FilesOfZerosHoldNothing)
 {
     TempDir dir;
-    for (const uint64_t bytes : {uint64_t(4096), kZeroFileBytes})
-        for (const bool dicm : {false, true}) {
-            SCOPED_TRACE(std::to_string(bytes) + (dicm ? " after DICM" : ""));
-            writeZeros(dir / "zeros", bytes, dicm);
-            const Walked w = walked(dir / "zeros");
-            // After the preamble the last four bytes are no whole element.
-            EXPECT_EQ(w.ok, !dicm) << w.reason;
-            EXPECT_TRUE(w.file.kept.empty());
-            EXPECT_FALSE(w.file.pixels.found);
-            EXPECT_GE(w.bytesRead, bytes - 8);
+    struct Case {
+        uint64_t bytes;
+        bool dicm;
+        bool hole;
+    };
+    for (const Case& c : {Case{4096, false, true}, Case{kZeroFileBytes, false, true}, Case{kZeroFileBytes, true, true},
+                          Case{uint64_t(4) << 20, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.bytes) + (c.dicm ? " after DICM" : "") + (c.hole ? ", a hole" : ", written"));
+        if (c.hole) {
+            writeZeros(dir / "zeros", c.bytes, c.dicm);
+        } else {
+            writeFile(dir / "zeros", c.dicm ? std::string(128, '\0') + "DICM" + std::string(c.bytes - 132, '\0')
+                                            : std::string(c.bytes, '\0'));
         }
+        const Walked w = walked(dir / "zeros");
+        // After the preamble the last four bytes are no whole element.
+        EXPECT_EQ(w.ok, !c.dicm) << w.reason;
+        EXPECT_TRUE(w.file.kept.empty());
+        EXPECT_FALSE(w.file.pixels.found);
+        if (c.hole) {
+            EXPECT_LT(w.bytesRead, uint64_t(256) << 10);
+        } else {
+            EXPECT_GE(w.bytesRead, c.bytes - 8);
+        }
+    }
 }

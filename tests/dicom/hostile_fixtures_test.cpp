@@ -18,9 +18,10 @@
 #include "dicom_overlay_lut.h"
 #include "dicom_reference.h"
 #include "jpeg_segments.h"
-#include "slice_decoder.h"
+#include "slice_routes.h"
 
 using namespace dicomfx;
+using namespace dicomtest;
 
 namespace {
 Phantom small() { return withSize(Phantom(), 16, 16); }

@@ -18,6 +18,10 @@
 #include "dicom_unusual.h"
 #include "forked_run.h"
 #include "refused_files.h"
+#include "dicom_hostile.h"
+#include "file_bytes.h"
+#include "frame_zero.h"
+#include "slice_file.h"
 #include "slice_decoder.h"
 
 using namespace dicomfx;
@@ -189,5 +193,78 @@ TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
         const long startKb = std::atol(run.report.c_str());
         // One frame is half a megabyte; all of them would be 272 MB or more.
         EXPECT_LT(run.peakKb - startKb, 128L * 1024);
+    }
+}
+
+namespace {
+// A JPEG lossless slice whose one frame is in `fragments` fragments: its
+// stream in two, with empty ones between them.
+void writeFrameInFragments(const std::string& path, const Phantom& p, size_t fragments)
+{
+    writeEmptyFragments(path, p, 0, 0);
+    std::string b = readFile(path);
+    const Span first = firstFragment(b);
+    std::string empty;
+    empty.reserve((fragments - 2) * 8);
+    for (size_t k = 2; k < fragments; ++k) empty += std::string("\xFE\xFF\x00\xE0\0\0\0\0", 8);
+    b.insert(first.at + first.size, empty);
+    writeFile(path, b);
+}
+
+// The same slice with its one fragment declaring `length` bytes, the stream's
+// own followed by a hole.
+void writeFragmentOf(const std::string& path, const Phantom& p, uint32_t length)
+{
+    saveSlice(*phantomSlice(p, 0), path, Codec::JpegLossless);
+    std::string b = readFile(path);
+    const Span f = firstFragment(b);
+    putLe32(b, f.at - 4, length);
+    writeWithHole(path, b.substr(0, f.at + f.size), length - f.size, std::string("\xFE\xFF\xDD\xE0\0\0\0\0", 8));
+}
+
+std::string frameOutcome(const std::string& path, const Phantom& p)
+{
+    SliceFile file(path);
+    std::string reason;
+    if (!file.readHeader(reason) || !file.readFrame(reason)) return reason;
+    return samplesOf(decodeSlice(path)->data) == expectedFrame(p, 0) ? "read" : "other samples";
+}
+}  // namespace
+
+// Frame 0 of compressed data takes at most 1,048,576 fragments and 256 MiB of
+// them from its file: at each bound the frame is read, past it refused before
+// its bytes are read.
+TEST(PixelDataGate, FrameZeroIsBoundedInFragmentsAndBytes)
+{
+    Phantom p;
+    p.rows = p.cols = 16;
+    TempDir dir;
+    const size_t most = size_t(kMostFrameFragments);
+    const uint32_t mostBytes = uint32_t(kMostEncodedFrameBytes);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> write;
+        std::string outcome;
+    };
+    const Case cases[] = {
+        {"1,048,576 fragments", [&](const std::string& path) { writeFrameInFragments(path, p, most); }, "read"},
+        {"1,048,577 fragments", [&](const std::string& path) { writeFrameInFragments(path, p, most + 1); },
+         "its first frame is in more than 1,048,576 fragments"},
+        // Zeros after the stream's EOI: the decoder stops there.
+        {"a fragment of 256 MiB", [&](const std::string& path) { writeFragmentOf(path, p, mostBytes); }, "read"},
+        {"a fragment of 256 MiB and 2 bytes", [&](const std::string& path) { writeFragmentOf(path, p, mostBytes + 2); },
+         "its first frame is longer than 256 MiB"},
+    };
+    std::vector<std::function<std::string()>> jobs;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::string path = dir / (std::to_string(k) + ".dcm");
+        cases[k].write(path);
+        jobs.push_back([path, p] { return frameOutcome(path, p); });
+    }
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{60, 0, 2});
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        EXPECT_TRUE(runs[k].ended);
+        EXPECT_EQ(runs[k].report, cases[k].outcome);
     }
 }

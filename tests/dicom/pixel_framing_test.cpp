@@ -152,7 +152,7 @@ int firstFrameCount(const std::string& table, const Fragments& fragments, uint64
     ByteWindow in(memory);
     FragmentItems items;
     std::string reason;
-    EXPECT_TRUE(walkFragmentItems(in, 1000, jpegLs, items, reason)) << reason;
+    EXPECT_TRUE(walkFragmentItems(in, 1000, items, reason)) << reason;
     EXPECT_EQ(items.count, fragments.size() + 1);
     EXPECT_EQ(items.sequenceEnd, 1000 + bytes.size() - 8);
     FrameEnd end;
@@ -277,7 +277,7 @@ TEST(FragmentItems, WalkedByTheirHeaders)
         ByteWindow in(memory);
         FragmentItems items;
         std::string reason;
-        EXPECT_EQ(walkFragmentItems(in, 0, false, items, reason), c.walks) << reason;
+        EXPECT_EQ(walkFragmentItems(in, 0, items, reason), c.walks) << reason;
         if (c.walks) {
             EXPECT_EQ(items.count, 1001u);
         }

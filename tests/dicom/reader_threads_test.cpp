@@ -93,11 +93,15 @@ TEST(ReaderThreads, ShortSeriesListedAfterALongOneIsSentWhole)
         EXPECT_EQ(head["entries"].rInt(), 2);
         EXPECT_EQ(head["numDataEvents"].rInt(), sent.slices);
         EXPECT_EQ(head["dataX"].rInt(), sent.cols);
-        EXPECT_EQ(head["imageThick_mm"].rFloat(), -2.5f);
-        EXPECT_EQ(head["bp"]["ImagePositionZ"].rFloat(), 40.0f);
+        // The slice step: the change of position along Z from the first slice
+        // to the last, per slice.
+        const float firstZ = static_cast<float>(sent.origin[2]);
+        const float lastZ = static_cast<float>(sent.origin[2] + (sent.slices - 1) * sent.step[2]);
+        EXPECT_EQ(head["imageThick_mm"].rFloat(), (lastZ - firstZ) / static_cast<float>(sent.slices - 1));
+        EXPECT_EQ(head["bp"]["ImagePositionZ"].rFloat(), firstZ);
         const cNameSpaceArray& list = head["seriesArrayHeader"].rNsa();
         ASSERT_EQ(list.size(), 2);
-        EXPECT_EQ(list[0]["images"].rInt(), 40);
+        EXPECT_EQ(list[0]["images"].rInt(), listed[0].slices);
         EXPECT_EQ(list[1]["images"].rInt(), sent.slices);
         for (int z = 0; z < sent.slices; ++z) {
             const varRef& im = run.head(1 + z);

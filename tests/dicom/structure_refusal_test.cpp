@@ -40,13 +40,7 @@ ForkLimits bounds()
     return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
 }
 
-Phantom series3()
-{
-    Phantom p;
-    p.rows = p.cols = 16;
-    p.slices = 3;
-    return p;
-}
+Phantom series3() { return smallSeries(3); }
 
 std::vector<RefusedFile> structureRows()
 {
@@ -56,20 +50,7 @@ std::vector<RefusedFile> structureRows()
     return rows;
 }
 
-// The read of a directory: the error, the slices sent, and whether they hold
-// the phantom's samples.
-std::string readOutcome(const std::string& dir, const Phantom& p)
-{
-    ReadRun run(request(dir, 0));
-    int slices = 0;
-    bool phantom = true;
-    for (const varRef& e : run.sink.events) {
-        if (e["eventType"].rInt() != STEP_DATA) continue;
-        phantom = phantom && samplesOf(e["data"].rCa()) == expectedFrame(p, slices);
-        ++slices;
-    }
-    return "error=" + run.error + " slices=" + std::to_string(slices) + (phantom ? " phantom" : " other");
-}
+std::string readOutcome(const std::string& dir, const Phantom& p) { return phantomReadOutcome(dir, p); }
 
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 }  // namespace
@@ -171,7 +152,7 @@ std::string dcmtksOwnParse(const std::string& path)
 // names it) in its bounds, above.
 TEST(StructureRefusal, DcmtksOwnParseOfTheFilesShowsTheFault)
 {
-    if (kSanitizedBuild || kThreadSanitizedBuild) GTEST_SKIP() << "address-space bounds do not hold under a sanitizer";
+    if (kSanitizedBuild) GTEST_SKIP() << "address-space bounds do not hold under AddressSanitizer";
     const std::vector<DcmtkTrip> trips = dcmtkTrips();
     TempDir dir;
     std::vector<std::function<std::string()>> jobs;

@@ -12,12 +12,18 @@
 // read gets: the reader's workers are std::threads of default attributes,
 // whose stack glibc takes from RLIMIT_STACK at the start of the process (8 MiB
 // in CI; 2 MiB when it is unlimited), so no part of the read runs on the main
-// thread's stack, which may grow further. The test prints the size.
+// thread's stack, which may grow further. The test prints the size, and what
+// each read used of it, which must stay small: no parse recurses per level of
+// a file.
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -44,6 +50,10 @@ namespace {
 constexpr double kSeconds = 10;
 constexpr long kPeakKb = 600L * 1024;
 constexpr uint64_t kAddressBytes = uint64_t(kPeakKb) << 10;
+// The stack a read may use on its thread (the header of the first file, and
+// every header with "-v", are read there): more than ten times the most
+// measured, 11 KiB.
+constexpr size_t kMostStackBytes = size_t(128) << 10;
 
 // The samples of a slice, short enough to hand to every child: their count
 // and FNV-1a over their bytes.
@@ -81,17 +91,8 @@ size_t defaultThreadStack()
     return bytes;
 }
 
-size_t ownStack()
-{
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-    const size_t bytes = stackSize(attr);
-    pthread_attr_destroy(&attr);
-    return bytes;
-}
-
 // One read of a directory: the slices sent and the error, the seconds it
-// took and the stack it ran on.
+// took and the stack it used.
 struct WholeRead {
     std::string sent;
     std::string error;
@@ -99,12 +100,38 @@ struct WholeRead {
     size_t stack = 0;
 };
 
+// A job on a thread whose stack, of the default size, is filled with a mark
+// first: the bytes no longer marked afterwards are the stack it used.
+size_t stackUsedBy(const std::function<void()>& job)
+{
+    const size_t bytes = defaultThreadStack();
+    void* memory = nullptr;
+    if (bytes == 0 || posix_memalign(&memory, size_t(sysconf(_SC_PAGESIZE)), bytes) != 0) return SIZE_MAX;
+    const std::unique_ptr<void, decltype(&std::free)> held(memory, &std::free);
+    std::memset(memory, 0xA5, bytes);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, memory, bytes);
+    pthread_t thread;
+    const auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    const bool started = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&job)) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) return SIZE_MAX;
+    pthread_join(thread, nullptr);
+    const auto* low = static_cast<const unsigned char*>(memory);
+    size_t untouched = 0;
+    while (untouched < bytes && low[untouched] == 0xA5) ++untouched;
+    return bytes - untouched;
+}
+
 WholeRead readOnAThread(const std::string& dir, uint8_t flags)
 {
     WholeRead r;
     const auto start = std::chrono::steady_clock::now();
-    std::thread reading([&] {
-        r.stack = ownStack();
+    r.stack = stackUsedBy([&] {
         varRef req = request(dir, flags & kFlagReject ? 1 : 0);
         if (flags & kFlagLog) req.add("log", 1);
         const ReadRun run(req);
@@ -114,7 +141,6 @@ WholeRead readOnAThread(const std::string& dir, uint8_t flags)
         r.sent = digestsOf(slices);
         r.error = run.error;
     });
-    reading.join();
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
 }
@@ -188,7 +214,6 @@ std::vector<Job> writeJobs(const TempDir& root)
 
 TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
 {
-    if (kThreadSanitizedBuild) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
     const size_t threadStack = defaultThreadStack();
     ASSERT_GT(threadStack, 0u);
     rlimit stackLimit{};
@@ -208,7 +233,7 @@ TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int sent = 0;
-    size_t slowest = 0, largest = 0;
+    size_t slowest = 0, largest = 0, deepest = 0;
     for (size_t k = 0; k < jobs.size(); ++k) {
         SCOPED_TRACE(jobs[k].name + ":\n" + runs[k].report + "\n" + std::to_string(runs[k].peakKb) + " KiB");
         const Reported r = parse(runs[k].report);
@@ -219,15 +244,17 @@ TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
         EXPECT_EQ(r.error[1], r.error[0]);
         EXPECT_LT(r.seconds[0], kSeconds);
         EXPECT_LT(r.seconds[1], kSeconds);
-        EXPECT_LE(r.stack, threadStack);
+        EXPECT_LT(r.stack, kMostStackBytes);
         EXPECT_LT(runs[k].peakKb, kPeakKb);
         sent += !r.sent[0].empty();
         if (r.seconds[0] > parse(runs[slowest].report).seconds[0]) slowest = k;
         if (runs[k].peakKb > runs[largest].peakKb) largest = k;
+        if (r.stack > parse(runs[deepest].report).stack) deepest = k;
     }
     std::cout << jobs.size() << " directories read twice in " << seconds << " s; slowest read "
               << parse(runs[slowest].report).seconds[0] << " s (" << jobs[slowest].name << "), largest peak "
-              << runs[largest].peakKb / 1024 << " MiB (" << jobs[largest].name << ")\n";
+              << runs[largest].peakKb / 1024 << " MiB (" << jobs[largest].name << "), most stack "
+              << parse(runs[deepest].report).stack / 1024 << " KiB (" << jobs[deepest].name << ")\n";
     // Both kinds are there: files read and files refused.
     EXPECT_GT(sent, int(jobs.size()) / 4);
     EXPECT_LT(sent, int(jobs.size()) * 3 / 4);

@@ -19,6 +19,11 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
 namespace {
+// A load is stuck past this: the slowest row (100,000 3DS objects) takes about
+// 3 s alone and was seen at 28 s among the whole suite's tests; a load in
+// time quadratic in its objects takes minutes.
+constexpr double kStuckSeconds = 120;
+
 
 struct File {
     const char* name;
@@ -164,7 +169,7 @@ BoundedLoad loadBounded(const std::string& bytes, const std::vector<std::string>
                                                   << err;
                                            return report.str();
                                        }},
-                                       ForkLimits{30 * kSanitizedSlowdown, before + kSanitizedGrowth * 600 * 1024, 0})
+                                       ForkLimits{kStuckSeconds * kSanitizedSlowdown, before + kSanitizedGrowth * 600 * 1024, 0})
                               .front();
     BoundedLoad load;
     load.ended = run.ended;
