@@ -1,7 +1,8 @@
 // One read of a DICOM directory as "-in DIR" makes it (the first series, strict
-// checks), into a sink that drops the slices: the program to count the
-// instructions of a read with (valgrind --tool=callgrind).
-//   dicom_read_once DIR
+// checks, or the series given), into a sink that drops the slices: the
+// program to count the instructions, opens and reads of a read with.
+//   dicom_read_once DIR [ENTRY]
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -16,8 +17,8 @@ struct DropSink : cChain {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: dicom_read_once DIR\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: dicom_read_once DIR [ENTRY]\n";
         return 2;
     }
     std::ofstream null("/dev/null");
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     request.add("eventType", int(STEP_HEAD));
     request.add("filename", std::string(argv[1]));
     request.add("reject", 1);
-    request.add("entry", 1);
+    request.add("entry", argc == 3 ? std::atoi(argv[2]) : 1);
     DropSink sink;
     {
         DicomReader1 reader;

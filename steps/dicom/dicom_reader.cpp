@@ -232,7 +232,10 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
         copy.rNs().copyFrom(images[i].rNs());
         copies[at] = copy;
         if (decoded[at]) return;  // decoded with its header
-        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], sources[at]);
+        // The first slice's descriptive strings come with it when the header
+        // pass left none.
+        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>()
+                                        : decodeSlice(paths[at], sources[at], i == 0 && !sources[at]);
     });
     for (int i = 0; i < m; ++i) {
         preparing.wait(i);

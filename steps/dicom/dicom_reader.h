@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "descriptive_strings.h"
 #include "dropped_files.h"
 #include "slice_decoder.h"
 #include "slice_source.h"
@@ -78,10 +79,6 @@ private:
     bool decodeFirstSeries_ = false;
     DroppedFiles* dropped_ = nullptr;  // of the read under way
 };
-
-// The descriptive strings of a series' first slice: record key and value.
-using DescriptiveStrings = std::vector<std::pair<const char*, std::string>>;
-DescriptiveStrings descriptiveStrings(DcmDataset& header);
 
 struct DicomReader1::PixelPassNote {
     std::optional<SliceSource> source;

@@ -9,28 +9,8 @@
 #include "dicom_reader.h"
 #include "record_keys.h"
 #include "slice_decoder.h"
-#include "slice_file.h"
 
 namespace {
-
-struct DescriptiveTag {
-    DcmTagKey tag;
-    const char* key;
-};
-
-const DescriptiveTag kDescriptiveTags[] = {
-    {DCM_Modality, "Modality"},
-    {DCM_ManufacturerModelName, "ManufacturersModelName"},
-    {DCM_Manufacturer, "Manufacturer"},
-    {DCM_ImageType, "ImageType"},
-    {DCM_StudyDate, "StudyDate"},
-    {DCM_StationName, "StationName"},
-    {DCM_StudyDescription, "StudyDescription"},
-    {DcmTagKey(0x6000, 0x0100), "OverlayBitsAllocated"},
-    {DCM_SliceThickness, "SliceThickness"},
-    {DCM_ReconstructionDiameter, "ReconstructionDiameter"},
-    {DCM_TableHeight, "TableHeight"},
-};
 
 bool undecodable(const varRef& image)
 {
@@ -39,15 +19,6 @@ bool undecodable(const varRef& image)
     return false;
 }
 }  // namespace
-
-DescriptiveStrings descriptiveStrings(DcmDataset& header)
-{
-    DescriptiveStrings strings;
-    OFString value;
-    for (const DescriptiveTag& d : kDescriptiveTags)
-        if (header.findAndGetOFStringArray(d.tag, value, false).good()) strings.emplace_back(d.key, value.c_str());
-    return strings;
-}
 
 bool DicomReader1::readImage(varRef& image, bool first)
 {
@@ -60,13 +31,9 @@ bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedS
     const auto note = notes_.find(path);
     std::optional<DescriptiveStrings> strings;
     if (note != notes_.end()) strings = note->second.descriptive;
-    // A file not seen by the header pass of this read is opened once for both.
-    if (!decoded || (first && !strings)) {
-        SliceFile file(path);
-        std::string reason;
-        if (first && !strings && file.readHeader(reason)) strings = descriptiveStrings(file.header());
-        if (!decoded) decoded = decodeSlice(file, note != notes_.end() && note->second.source ? &*note->second.source : nullptr);
-    }
+    if (!decoded) decoded = decodeSlice(path, note != notes_.end() && note->second.source ? &*note->second.source : nullptr,
+                                        first && !strings);
+    if (!strings) strings = decoded->descriptive;
     if (first && strings)
         for (const auto& [key, value] : *strings) setKey(image, key, value);
     if (!decoded->ok) {

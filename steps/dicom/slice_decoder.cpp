@@ -28,6 +28,19 @@ DcmDataset* frameOf(SliceFile& file, std::string& reason)
 {
     return file.readHeader(reason) ? file.readFrame(reason) : nullptr;
 }
+// The samples of the file, read where the source says or decoded from frame 0.
+std::unique_ptr<DecodedSlice> samplesOf(SliceFile& file, const SliceSource* source)
+{
+    auto slice = std::make_unique<DecodedSlice>();
+    if (source && readSliceSource(file, *source, *slice)) return slice;
+    std::string reason;
+    DcmDataset* frame = frameOf(file, reason);
+    if (!frame) return failed(reason);
+    if (decodeLoadedSlice(*frame, *slice)) return slice;
+    slice = decodeCheckedWithDicomImage(*frame);
+    if (!slice->ok) slice->failure = "the decoder cannot read its first frame as a grey image";
+    return slice;
+}
 }  // namespace
 
 bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
@@ -64,21 +77,19 @@ bool decodeLoadedSlice(DcmDataset& ds, DecodedSlice& slice)
     return true;
 }
 
-std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source)
+std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source, bool descriptive)
 {
     SliceFile file(path);
-    return decodeSlice(file, source);
+    return decodeSlice(file, source, descriptive);
 }
 
-std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source)
+std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source, bool descriptive)
 {
-    auto slice = std::make_unique<DecodedSlice>();
-    if (source && readSliceSource(file, *source, *slice)) return slice;
-    std::string reason;
-    DcmDataset* frame = frameOf(file, reason);
-    if (!frame) return failed(reason);
-    if (decodeLoadedSlice(*frame, *slice)) return slice;
-    slice = decodeCheckedWithDicomImage(*frame);
-    if (!slice->ok) slice->failure = "the decoder cannot read its first frame as a grey image";
+    std::optional<DescriptiveStrings> strings;
+    std::string unread;
+    if (descriptive && file.readHeader(unread)) strings = descriptiveStrings(file.header());
+    std::unique_ptr<DecodedSlice> slice = samplesOf(file, source);
+    slice->descriptive = std::move(strings);
     return slice;
 }
+

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "descriptive_strings.h"
 #include "value_tree.h"
 
 class DcmDataset;
@@ -21,6 +23,7 @@ struct DecodedSlice {
     int height = 0;
     cArray data;          // tUshort width x height
     std::string failure;  // why not, when not ok
+    std::optional<DescriptiveStrings> descriptive;  // of the header, when asked for and read
 };
 
 // Never null; ok is false, with the reason, when the file cannot be decoded.
@@ -28,10 +31,12 @@ struct DecodedSlice {
 // unchanged; any other file is walked, checked and decoded from its canonical
 // data set (slice_file.h): grey images of 16 allocated bits with a
 // whole-number rescale straight into the result, every other one through
-// DicomImage, with the same samples. The file is opened once.
-std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source = nullptr);
+// DicomImage, with the same samples. With `descriptive`, the descriptive
+// strings of its header too. The file is opened once.
+std::unique_ptr<DecodedSlice> decodeSlice(const std::string& path, const SliceSource* source = nullptr,
+                                          bool descriptive = false);
 // The same for a file opened in this pass, its header read or not.
-std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source);
+std::unique_ptr<DecodedSlice> decodeSlice(SliceFile& file, const SliceSource* source, bool descriptive = false);
 
 // The direct decoder on a canonical data set with frame 0: false (and the
 // slice untouched or partly filled) when it does not handle the image.
