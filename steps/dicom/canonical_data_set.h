@@ -48,7 +48,6 @@ public:
     void oneFrame();
 
     DcmDataset& dataSet();
-    const DcmFileFormat& file() const { return *file_; }
 
 private:
     std::unique_ptr<DcmFileFormat> file_;

@@ -149,9 +149,10 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     if (log) TRACE(pathname);
 
     SliceFile file(path);
-    if (reject && !file.hasDicmMark()) return rejected();
     std::string reason;
-    if (!file.readHeader(reason)) {
+    const bool read = file.readHeader(reason);
+    if (reject && !file.walked().dicmMark) return rejected();
+    if (!read) {
         if (log) TRACE("STATUS WRONG!!!");
         if (extras) extras->dropped = reason;
         return rejected();

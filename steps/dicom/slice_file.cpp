@@ -1,6 +1,5 @@
 #include "slice_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -10,8 +9,6 @@
 #include "modality_lut_bound.h"
 
 namespace {
-constexpr size_t kPreamble = 128;
-
 // The pieces in turn, the last that holds bytes ending the data set.
 bool feedInTurn(CanonicalParse& parse, std::initializer_list<const std::string*> pieces)
 {
@@ -36,13 +33,6 @@ bool SliceFile::regular(std::string& reason) const
     return false;
 }
 
-bool SliceFile::hasDicmMark() const
-{
-    char mark[4];
-    return regular_ && readUpTo(fd_.get(), mark, sizeof mark, kPreamble) == sizeof mark &&
-           std::memcmp(mark, "DICM", 4) == 0;
-}
-
 bool SliceFile::readHeader(std::string& reason)
 {
     if (!headerTried_) {
@@ -60,7 +50,7 @@ bool SliceFile::parseHeader(std::string& reason)
     bytes_ = std::make_unique<FileBytes>(fd_.get(), uint64_t(status_.st_size));
     walk_ = std::make_unique<DicomWalk>(*bytes_);
     if (!walk_->walk(walked_, reason)) {
-        if (walked_.kept.empty() && !hasDicmMark()) reason = "it is not a DICOM file";
+        if (walked_.kept.empty() && !walked_.dicmMark) reason = "it is not a DICOM file";
         return false;
     }
     if (walked_.kept.empty() && !walked_.pixels.found) {
@@ -84,18 +74,22 @@ bool SliceFile::parseHeader(std::string& reason)
 
 DcmDataset* SliceFile::readFrame(std::string& reason)
 {
-    FrameZero zero;
-    if (!headerTried_ || !headerFailure_.empty() || !walk_) {
-        reason = headerFailure_.empty() ? "its first frame was read already" : headerFailure_;
+    if (!headerTried_ || !headerFailure_.empty()) {
+        reason = headerTried_ ? headerFailure_ : "its header was not read";
         return nullptr;
     }
-    const bool taken = takeFrameZero(*walk_, fd_.get(), walked_, header(), zero, reason);
-    walk_.reset();
-    if (!taken) return nullptr;
+    if (!walk_) {
+        reason = "its first frame was read already";
+        return nullptr;
+    }
     if (walked_.overlong || !modalityLutWithinDescriptor(header())) {
         reason = "its modality LUT Data is longer than its descriptor declares";
         return nullptr;
     }
+    FrameZero zero;
+    const bool taken = takeFrameZero(*walk_, fd_.get(), walked_, header(), zero, reason);
+    walk_.reset();
+    if (!taken) return nullptr;
     const PixelDataBytes pixels = canonicalPixelData(walked_, zero);
     if (!feedInTurn(*parse_, {&pixels.head, &zero.bytes, &pixels.tail})) {
         reason = "DCMTK cannot parse its first frame";

@@ -28,15 +28,12 @@ public:
     bool regular(std::string& reason) const;
     const struct stat& status() const { return status_; }
     int descriptor() const { return fd_.get(); }
-    // The file begins with a preamble and "DICM".
-    bool hasDicmMark() const;
 
     // Walks the file and parses what it keeps (without pixel data): false,
     // with the reason, when the file holds no data set that can be read. Once
     // per file; later calls give the same.
     bool readHeader(std::string& reason);
     DcmDataset& header() { return parse_->dataSet(); }
-    const DcmFileFormat& headerFile() const { return parse_->file(); }
     const WalkedFile& walked() const { return walked_; }
 
     // After readHeader: the pixel data check and the modality LUT bound, then

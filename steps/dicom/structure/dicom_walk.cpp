@@ -117,10 +117,11 @@ bool DicomWalk::broken(const char* what, std::string& reason) const
     return false;
 }
 
-bool DicomWalk::metaHeader(E_TransferSyntax& named, std::string& reason)
+bool DicomWalk::metaHeader(bool& dicmMark, E_TransferSyntax& named, std::string& reason)
 {
     const char* p = file_.look(kPreamble + 4);
-    if (p && std::memcmp(p + kPreamble, "DICM", 4) == 0) file_.skip(kPreamble + 4);
+    dicmMark = p && std::memcmp(p + kPreamble, "DICM", 4) == 0;
+    if (dicmMark) file_.skip(kPreamble + 4);
     if (!metaNext(file_)) return true;
     const ElementSyntax s = elementSyntaxOf(guessSyntax(file_));
     while (metaNext(file_)) {
@@ -143,7 +144,7 @@ bool DicomWalk::walk(WalkedFile& out, std::string& reason)
 {
     out = WalkedFile{};
     E_TransferSyntax named = EXS_Unknown;
-    if (!metaHeader(named, reason)) return false;
+    if (!metaHeader(out.dicmMark, named, reason)) return false;
     out.syntax = named != EXS_Unknown ? named : guessSyntax(file_);
     const SyntaxFacts& facts = syntaxFacts(out.syntax);
     ElementSyntax s = elementSyntaxOf(out.syntax);

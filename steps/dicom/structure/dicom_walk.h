@@ -33,6 +33,7 @@ struct PixelDataStart {
 };
 
 struct WalkedFile {
+    bool dicmMark = false;                  // a preamble and "DICM" begin the file
     E_TransferSyntax syntax = EXS_Unknown;  // of the data set as the file holds it
     bool deflated = false;
     KeptElements kept;
@@ -61,7 +62,7 @@ public:
 
 private:
     struct Inflated;
-    bool metaHeader(E_TransferSyntax& named, std::string& reason);
+    bool metaHeader(bool& dicmMark, E_TransferSyntax& named, std::string& reason);
     bool elements(KeptLevel level, const ElementSyntax& s, uint64_t end, WalkedFile& out, int parent,
                   std::string& reason);
     bool keptSequence(const ElementHeader& h, const WantedElement& w, const ElementSyntax& s, WalkedFile& out,
