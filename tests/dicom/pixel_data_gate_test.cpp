@@ -18,6 +18,7 @@
 #include "dicom_unusual.h"
 #include "forked_run.h"
 #include "refused_files.h"
+#include "sanitized_build.h"
 #include "dicom_hostile.h"
 #include "file_bytes.h"
 #include "frame_zero.h"
@@ -137,12 +138,16 @@ TEST(PixelDataGate, FilesDcmtkMisreadsOnItsOwnReadAsTheirFrame0)
             return same ? "frame 0" : "other";
         });
     }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{60, 2 * kPeakKb});
+    const std::vector<ForkedRun> runs =
+        runForkedAll(jobs, ForkLimits{60 * kSanitizedSlowdown, 2 * kSanitizedGrowth * kPeakKb});
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(files[k].name);
         EXPECT_TRUE(runs[k].ended);
         EXPECT_EQ(runs[k].report, "frame 0");
-        EXPECT_LT(runs[k].peakKb, kPeakKb);
+        // AddressSanitizer pads and holds back what is freed.
+        if (!kSanitizedBuild) {
+            EXPECT_LT(runs[k].peakKb, kPeakKb);
+        }
     }
 }
 
