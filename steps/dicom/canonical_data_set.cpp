@@ -55,6 +55,8 @@ public:
         h.appendTo(out_);
     }
     void bytes(const std::string& b) { out_ += b; }
+    // A writer of the same bytes in another syntax.
+    Writer in(const ElementSyntax& s) const { return Writer(out_, s); }
 
 private:
     class Header {
@@ -103,11 +105,15 @@ void writeLevel(Writer& w, const KeptElements& kept, int parent)
     for (const int k : level) {
         const KeptElement& e = kept[size_t(k)];
         if (e.sequence) {
-            w.header(e.tag, "SQ", kUndefinedLength);
-            w.delimiter(kItem, kUndefinedLength);
-            writeLevel(w, kept, k);
-            w.delimiter(kItemEnd, 0);
-            w.delimiter(kSequenceEnd, 0);
+            // As the file has it: a sequence, or a UN whose items are in
+            // implicit VR little endian.
+            const bool unknown = e.vr[0] == 'U' && e.vr[1] == 'N';
+            w.header(e.tag, unknown ? "UN" : "SQ", kUndefinedLength);
+            Writer items = unknown ? w.in(kImplicitLittle) : w;
+            items.delimiter(kItem, kUndefinedLength);
+            writeLevel(items, kept, k);
+            items.delimiter(kItemEnd, 0);
+            items.delimiter(kSequenceEnd, 0);
         } else {
             w.header(e.tag, e.vr, uint32_t(e.value.size()));
             w.bytes(e.value);

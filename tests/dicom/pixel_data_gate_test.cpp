@@ -138,14 +138,14 @@ TEST(PixelDataGate, FilesDcmtkMisreadsOnItsOwnReadAsTheirFrame0)
             return same ? "frame 0" : "other";
         });
     }
-    const std::vector<ForkedRun> runs =
-        runForkedAll(jobs, ForkLimits{60 * kSanitizedSlowdown, 2 * kSanitizedGrowth * kPeakKb});
+    // The sanitizers' memory is not the read's: bounded in the plain build only.
+    const bool plain = !kSanitizedBuild && !kThreadSanitizedBuild;
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{plain ? 60.0 : 240.0, plain ? 2 * kPeakKb : 0});
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(files[k].name);
         EXPECT_TRUE(runs[k].ended);
         EXPECT_EQ(runs[k].report, "frame 0");
-        // AddressSanitizer pads and holds back what is freed.
-        if (!kSanitizedBuild) {
+        if (plain) {
             EXPECT_LT(runs[k].peakKb, kPeakKb);
         }
     }

@@ -199,9 +199,12 @@ bool DicomWalk::elements(KeptLevel level, const ElementSyntax& s, uint64_t end, 
         const WantedElement* w = wantedElement(level, h.tag);
         if (w && std::find(seen_.begin(), seen_.end(), key(level, h.tag)) == seen_.end()) {
             seen_.push_back(key(level, h.tag));
-            const bool sequence = h.vrIs("SQ") || !s.explicitVr;
+            // An explicit VR UN of undefined length holds a sequence in
+            // implicit VR little endian.
+            const bool unknown = s.explicitVr && h.vrIs("UN") && h.length == kUndefinedLength;
+            const bool sequence = h.vrIs("SQ") || !s.explicitVr || unknown;
             if (w->items != KeptLevel::None && sequence) {
-                if (!keptSequence(h, *w, s, out, parent, reason)) return false;
+                if (!keptSequence(h, *w, unknown ? kImplicitLittle : s, out, parent, reason)) return false;
                 continue;
             }
             if (w->items == KeptLevel::None && h.length != kUndefinedLength) {
