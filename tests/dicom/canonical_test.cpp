@@ -19,6 +19,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
+#include "dcmtk_log_level.h"
 #include "dicom_legal_files.h"
 #include "dicom_reference.h"
 #include "dicom_test_util.h"
@@ -92,7 +93,7 @@ Taken readersOwn(const std::string& path, std::vector<uint16_t>& samples)
 
 TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
 {
-    OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+    const ScopedDcmtkLogLevel quiet(OFLogger::ERROR_LOG_LEVEL);
     TempDir dir;
     for (const LegalFile& f : legalFiles()) {
         SCOPED_TRACE(f.name);
