@@ -39,6 +39,14 @@ const char* whyNotOneMetaHeader(DcmFileFormat& whole)
     return nullptr;
 }
 
+// Whether the object on top of the stack stands in an item.
+bool inItem(DcmStack& stack)
+{
+    for (unsigned long k = 0; k < stack.card(); ++k)
+        if (stack.elem(k)->ident() == EVR_item) return true;
+    return false;
+}
+
 // Every element of the meta header and data set, at every depth, is public
 // and known to DCMTK's dictionary, with a standard VR where the file writes
 // VRs.
@@ -65,8 +73,13 @@ const char* whyNotPublic(DcmFileFormat& whole)
         // DCMTK's internal names): DcmVR::setVR maps the unknown ones to UN of
         // 4- or 2-byte length by whether both bytes are capitals, a rule of
         // DCMTK's own, and newDicomElement makes one of undefined length a
-        // sequence.
-        if ((explicitVr || tag.getGroup() == 0x0002) && !DcmVR(obj->getVR()).isStandard())
+        // sequence. In an item of a sequence written as UN of undefined
+        // length, which DCMTK reads in implicit VR as the encoding has it
+        // (dcmEnableCP246Support, on by default), the VR is the dictionary's,
+        // which may be one of DCMTK's own (xs, lt, ox).
+        const bool dictionaryVrInItem =
+            inItem(stack) && obj->getVR() == DcmTag(tag.getGroup(), tag.getElement()).getEVR();
+        if ((explicitVr || tag.getGroup() == 0x0002) && !DcmVR(obj->getVR()).isStandard() && !dictionaryVrInItem)
             return "a VR that is not standard";
     }
     return nullptr;
