@@ -4,7 +4,6 @@
 // strings, the samples and their range that the reader takes from it are
 // those that DCMTK's own parse of the whole file gives. And what DCMTK parses
 // holds nothing but the kept elements and frame 0.
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +18,9 @@
 #include <dcmtk/dcmimgle/dcmimage.h>
 
 #include "array_samples.h"
-#include "dicom_form_faults.h"
+#include "dcmtk_log_level.h"
+#include "dicom_legal_files.h"
 #include "dicom_reference.h"
-#include "dicom_seed_series.h"
-#include "dicom_structure_files.h"
 #include "dicom_test_util.h"
 #include "dicom_unusual.h"
 
@@ -30,32 +28,6 @@ using namespace dicomfx;
 using namespace dicomtest;
 
 namespace {
-struct Legal {
-    std::string name;
-    std::function<void(const std::string& path)> write;
-    // The same frame in a file whose decode DCMTK gets right, where DCMTK
-    // misreads this one (a frame in small fragments): its samples and range
-    // are the reference.
-    std::function<void(const std::string& path)> sameFrame = {};
-};
-
-std::vector<Legal> legalFiles()
-{
-    std::vector<Legal> files;
-    for (const SeedSeries& s : seedSeries())
-        files.push_back({std::string("phantom: ") + s.name,
-                         [p = s.phantom](const std::string& path) { saveSlice(*phantomSlice(p, 1), path, p.codec); }});
-    files.push_back({"phantom: implicit VR", [](const std::string& path) {
-                         phantomSlice(Phantom(), 1)->saveFile(path.c_str(), EXS_LittleEndianImplicit);
-                     }});
-    files.push_back({"phantom: deflated", [](const std::string& path) { writeDeflatedSlice(path, Phantom(), 1); }});
-    for (const UnusualFile& u : unusualFiles())
-        if (!u.large) files.push_back({"unusual: " + u.name, u.write, u.oneFragment});
-    for (const FormFault& f : formFaults())
-        files.push_back({"form: " + f.name, f.write, f.dcmtkDecodes ? nullptr : f.writeClean});
-    return files;
-}
-
 std::string dumped(const varRef& record)
 {
     testing::internal::CaptureStdout();
@@ -120,8 +92,9 @@ Taken readersOwn(const std::string& path, std::vector<uint16_t>& samples)
 
 TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
 {
+    const ScopedDcmtkLogLevel quiet(OFLogger::ERROR_LOG_LEVEL);
     TempDir dir;
-    for (const Legal& f : legalFiles()) {
+    for (const LegalFile& f : legalFiles()) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / "f.dcm";
         f.write(path);
