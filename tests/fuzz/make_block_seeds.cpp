@@ -2,6 +2,7 @@
 #include "bio.h"
 #include "value_tree.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2) return 1;
     const std::string dir = argv[1];
+    std::filesystem::create_directories(dir);
 
     varRef empty;
     empty.create(tNameSpace);

@@ -92,9 +92,8 @@ ReaderView readersView(const std::string& path)
     view.decodedInHeaderPass = std::move(extras.decoded);
     {
         SliceFile file(path);
-        DcmFileFormat frame;
         std::string reason;
-        view.frameTaken = file.readHeader(reason) && file.readFrame(frame, reason);
+        view.frameTaken = file.readHeader(reason) && file.readFrame(reason) != nullptr;
     }
     view.decoded = decodeSlice(path);
     return view;
