@@ -40,11 +40,12 @@ void DicomReader1::process(varRef& event)
 namespace {
 // What the header pass found for the pixel pass, and the files a read could
 // not take, live for one read.
-template <class Notes> class ReadScope {
+class ReadScope {
 public:
-    ReadScope(Notes& notes, std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst,
+    ReadScope(std::unordered_map<std::string, SliceSource>& sources,
+              std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded, bool& decodeFirst,
               DroppedFiles*& dropped)
-        : notes_(notes), decoded_(decoded), decodeFirst_(decodeFirst), dropped_(dropped)
+        : sources_(sources), decoded_(decoded), decodeFirst_(decodeFirst), dropped_(dropped)
     {
         clear();
         dropped_ = &files_;
@@ -60,11 +61,11 @@ public:
 private:
     void clear()
     {
-        notes_.clear();
+        sources_.clear();
         decoded_.clear();
         decodeFirst_ = false;
     }
-    Notes& notes_;
+    std::unordered_map<std::string, SliceSource>& sources_;
     std::unordered_map<std::string, std::unique_ptr<DecodedSlice>>& decoded_;
     bool& decodeFirst_;
     DroppedFiles*& dropped_;
@@ -74,7 +75,7 @@ private:
 
 void DicomReader1::readSeries(const std::string& directory, varRef& request)
 {
-    const ReadScope scope(notes_, decodedEarly_, decodeFirstSeries_, dropped_);
+    const ReadScope scope(sources_, decodedEarly_, decodeFirstSeries_, dropped_);
     varRef entryValue;
     const int entry = request.find("entry", entryValue) && entryValue.type() == tInt ? entryValue.rInt() : -1;
 
@@ -211,8 +212,8 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
             decoded[at] = std::move(early->second);
             continue;
         }
-        const auto note = notes_.find(paths[at]);
-        if (note != notes_.end() && note->second.source) sources[at] = &*note->second.source;
+        const auto source = sources_.find(paths[at]);
+        if (source != sources_.end()) sources[at] = &source->second;
     }
 
     // The workers also make the copies of the index records, ahead of the
@@ -232,10 +233,8 @@ void DicomReader1::sendSeries(int t, varRef& index, varRef& request)
         copy.rNs().copyFrom(images[i].rNs());
         copies[at] = copy;
         if (decoded[at]) return;  // decoded with its header
-        // The first slice's descriptive strings come with it when the header
-        // pass left none.
-        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>()
-                                        : decodeSlice(paths[at], sources[at], i == 0 && !sources[at]);
+        // The first slice's descriptive strings come with it.
+        decoded[at] = paths[at].empty() ? std::make_unique<DecodedSlice>() : decodeSlice(paths[at], sources[at], i == 0);
     });
     for (int i = 0; i < m; ++i) {
         preparing.wait(i);

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "descriptive_strings.h"
 #include "dropped_files.h"
 #include "slice_decoder.h"
 #include "slice_source.h"
@@ -63,36 +62,27 @@ public:
     bool reject = false;
     int64_t decodeAheadBytes = kDecodeAheadBytes;
 
-    // What the header pass of a file leaves for the pixel pass.
-    struct PixelPassNote;
-
 private:
     void sendSeries(int t, varRef& index, varRef& request);
     void drop(const std::string& path, const std::string& reason, bool endsTheRead = false);
 
     // What the header pass of this read found for the pixel pass, by path:
-    // where samples can be read directly and the descriptive strings, and the
-    // slices of the first series when that is the one asked for, decoded as
-    // their headers were read.
-    std::unordered_map<std::string, PixelPassNote> notes_;
+    // where samples can be read directly, and the slices of the first series
+    // when that is the one asked for, decoded (with their descriptive
+    // strings) as their headers were read.
+    std::unordered_map<std::string, SliceSource> sources_;
     std::unordered_map<std::string, std::unique_ptr<DecodedSlice>> decodedEarly_;
     bool decodeFirstSeries_ = false;
     DroppedFiles* dropped_ = nullptr;  // of the read under way
 };
 
-struct DicomReader1::PixelPassNote {
-    std::optional<SliceSource> source;
-    DescriptiveStrings descriptive;
-};
-
 // What the header pass of a file hands on to the pixel pass.
 struct HeaderExtras {
     std::optional<SliceSource> source;              // where the samples can be read directly
-    DescriptiveStrings descriptive;
     std::optional<int> decodeSeries;                // decode an accepted file of this series at once
     bool decodeOwnSeries = false;                   // (or of its own series)
     std::atomic<int64_t>* decodeBudget = nullptr;   // (while the budget lasts),
-    std::unique_ptr<DecodedSlice> decoded;          // from the file open for its header
+    std::unique_ptr<DecodedSlice> decoded;          // from the file open for its header, with its descriptive strings
     std::string dropped;                            // why the file could not be read, when it could not
 };
 

@@ -161,11 +161,10 @@ bool readHeaderAttributes(const std::string& path, bool reject, bool log, varRef
     if (extras) {
         SliceSource described;
         if (describeSliceSource(file, described)) extras->source = described;
-        extras->descriptive = descriptiveStrings(file.header());
         const SliceSource* source = extras->source ? &*extras->source : nullptr;
         const int series = extras->decodeSeries ? *extras->decodeSeries : record["SeriesNumber"].rInt();
         if (mayDecode(extras) && takeDecodeTurn(record, series, *extras->decodeBudget))
-            extras->decoded = decodeSlice(file, source);
+            extras->decoded = decodeSlice(file, source, true);
     }
     return true;
 }

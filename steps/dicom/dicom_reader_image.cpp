@@ -1,10 +1,6 @@
 // The pixel pass: one slice record gets its samples and, when first, the descriptive strings.
 #include <iostream>
 #include <memory>
-#include <optional>
-
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_reader.h"
 #include "record_keys.h"
@@ -28,14 +24,12 @@ bool DicomReader1::readImage(varRef& image, bool first)
 bool DicomReader1::readImage(varRef& image, bool first, std::unique_ptr<DecodedSlice> decoded)
 {
     const std::string path = image["fullpath"].rString();
-    const auto note = notes_.find(path);
-    std::optional<DescriptiveStrings> strings;
-    if (note != notes_.end()) strings = note->second.descriptive;
-    if (!decoded) decoded = decodeSlice(path, note != notes_.end() && note->second.source ? &*note->second.source : nullptr,
-                                        first && !strings);
-    if (!strings) strings = decoded->descriptive;
-    if (first && strings)
-        for (const auto& [key, value] : *strings) setKey(image, key, value);
+    if (!decoded) {
+        const auto source = sources_.find(path);
+        decoded = decodeSlice(path, source != sources_.end() ? &source->second : nullptr, first);
+    }
+    if (first && decoded->descriptive)
+        for (const auto& [key, value] : *decoded->descriptive) setKey(image, key, value);
     if (!decoded->ok) {
         drop(path, decoded->failure, true);
         return undecodable(image);

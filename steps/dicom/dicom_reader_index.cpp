@@ -144,7 +144,7 @@ void DicomReader1::groupSeries(varRef& index)
         const varRef record = h.record;
         h.record = varRef();
         if (log) TRACE(fullpath);
-        notes_[fullpath] = PixelPassNote{h.extras.source, std::move(h.extras.descriptive)};
+        if (h.extras.source) sources_[fullpath] = *h.extras.source;
         if (h.extras.decoded) decodedEarly_[fullpath] = std::move(h.extras.decoded);
 
         if (!index.exists("seriesArray")) index.add("seriesArray", cNameSpaceArray());

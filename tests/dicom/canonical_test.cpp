@@ -79,8 +79,8 @@ Taken readersOwn(const std::string& path, std::vector<uint16_t>& samples)
     std::optional<int> announce;
     HeaderExtras extras;
     readHeaderAttributes(path, false, false, record, announce, &extras);
-    Taken t{dumped(record), stringsOf(extras.descriptive)};
-    const auto slice = decodeSlice(path);
+    const auto slice = decodeSlice(path, nullptr, true);
+    Taken t{dumped(record), slice->descriptive ? stringsOf(*slice->descriptive) : ""};
     if (slice->ok) {
         samples = samplesOf(slice->data);
         t.vmin = slice->vmin;

@@ -61,9 +61,10 @@ Taken readersTake(const std::string& path)
     testing::internal::CaptureStdout();
     record.dump("");
     t.record = testing::internal::GetCapturedStdout();
-    for (const auto& [key, value] : extras.descriptive) t.strings += std::string(key) + "=" + value + "\n";
     t.dropped = extras.dropped;
-    const auto slice = decodeSlice(path);
+    const auto slice = decodeSlice(path, nullptr, true);
+    if (slice->descriptive)
+        for (const auto& [key, value] : *slice->descriptive) t.strings += std::string(key) + "=" + value + "\n";
     if (slice->ok) t.samples = samplesOf(slice->data);
     return t;
 }

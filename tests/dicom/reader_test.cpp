@@ -225,9 +225,11 @@ TEST(DicomReader, EntryChoosesTheSeries)
         ASSERT_EQ(run.error, "") << c.entry;
         std::vector<int> sent;
         size_t slices = 0;
+        bool firstOfSeries = false;
         for (const varRef& e : run.sink.events) {
             if (e["eventType"].rInt() == STEP_HEAD) {
                 sent.push_back(-1);
+                firstOfSeries = true;
                 EXPECT_EQ(e["entries"].rInt(), 2);
                 const cNameSpaceArray& list = e["seriesArrayHeader"].rNsa();
                 ASSERT_EQ(list.size(), 2);
@@ -238,6 +240,10 @@ TEST(DicomReader, EntryChoosesTheSeries)
             } else if (e["eventType"].rInt() == STEP_DATA) {
                 ++slices;
                 sent.back() = e["SeriesNumber"].rInt();
+                // Decoded with its header or in the pixel pass: the first
+                // slice of each series sent has the descriptive strings.
+                EXPECT_EQ(e.exists("Modality"), firstOfSeries) << c.entry;
+                firstOfSeries = false;
             }
         }
         ASSERT_EQ(run.sink.events.back()["eventType"].rInt(), int(STEP_END)) << c.entry;
@@ -281,6 +287,7 @@ TEST(DicomReader, CachedRootIsUsedWithoutAScan)
     EXPECT_EQ(cached.out.find("pathname"), std::string::npos);
     ASSERT_EQ(cached.sink.events.size(), 6u);
     expectSamples(changed, cached.sink, 1);
+    EXPECT_EQ(cached.head(1)["Modality"].rString(), "CT");
 
     ReadRun fresh(request(dir.path(), 0, -1));
     EXPECT_EQ(fresh.head()["entries"].rInt(), 2);

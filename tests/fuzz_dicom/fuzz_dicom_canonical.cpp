@@ -85,9 +85,8 @@ ReaderView readersView(const std::string& path)
     HeaderExtras extras;
     extras.decodeOwnSeries = true;
     extras.decodeBudget = &budget;
-    readHeaderAttributes(path, false, false, record, announce, &extras);
+    const bool accepted = readHeaderAttributes(path, false, false, record, announce, &extras);
     view.record = dumped(record);
-    view.strings = stringsOf(extras.descriptive);
     view.dropped = extras.dropped;
     view.decodedInHeaderPass = std::move(extras.decoded);
     {
@@ -95,7 +94,8 @@ ReaderView readersView(const std::string& path)
         std::string reason;
         view.frameTaken = file.readHeader(reason) && file.readFrame(reason) != nullptr;
     }
-    view.decoded = decodeSlice(path);
+    view.decoded = decodeSlice(path, nullptr, true);
+    if (accepted && view.decoded->descriptive) view.strings = stringsOf(*view.decoded->descriptive);
     return view;
 }
 
