@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrmb.h>
 
@@ -13,7 +14,6 @@
 #include "syntax_facts.h"
 
 namespace {
-constexpr uint32_t kNumberOfFramesTag = 0x00280008;
 constexpr Uint32 kLoadEveryValue = 0xFFFFFFFFu;
 
 // Element headers in a syntax, each gathered in a few bytes and appended once.
@@ -139,9 +139,6 @@ void writeMetaHeader(std::string& out, E_TransferSyntax syntax)
     group.word32(uint32_t(elements.size()));
     out += elements;
 }
-
-// A syntax without a UID is given to the data set directly.
-bool namesNoUid(E_TransferSyntax syntax) { return syntaxFacts(syntax).uid.empty(); }
 }  // namespace
 
 E_TransferSyntax canonicalSyntax(const WalkedFile& file)
@@ -181,9 +178,12 @@ PixelDataBytes canonicalPixelData(const WalkedFile& file, const FrameZero& frame
 }
 
 CanonicalParse::CanonicalParse(E_TransferSyntax syntax)
-    : file_(std::make_unique<DcmFileFormat>()), stream_(std::make_unique<DcmInputBufferStream>()), syntax_(syntax)
+    : file_(std::make_unique<DcmFileFormat>()),
+      stream_(std::make_unique<DcmInputBufferStream>()),
+      syntax_(syntax),
+      bare_(syntaxFacts(syntax).uid.empty())
 {
-    if (namesNoUid(syntax_)) file_->getDataset()->transferInit();
+    if (bare_) file_->getDataset()->transferInit();
     else file_->transferInit();
 }
 
@@ -197,13 +197,12 @@ bool CanonicalParse::feed(const std::string& bytes, bool last)
     try {
         if (!bytes.empty()) stream_->setBuffer(bytes.data(), offile_off_t(bytes.size()));
         if (last) stream_->setEos();
-        const OFCondition status = namesNoUid(syntax_)
-                                       ? file_->getDataset()->read(*stream_, syntax_, EGL_noChange, kLoadEveryValue)
-                                       : file_->read(*stream_, EXS_Unknown, EGL_noChange, kLoadEveryValue);
+        const OFCondition status = bare_ ? file_->getDataset()->read(*stream_, syntax_, EGL_noChange, kLoadEveryValue)
+                                         : file_->read(*stream_, EXS_Unknown, EGL_noChange, kLoadEveryValue);
         stream_->releaseBuffer();
         failed_ = last ? status.bad() : status.bad() && status != EC_StreamNotifyClient;
         if (last && !failed_) {
-            if (namesNoUid(syntax_)) file_->getDataset()->transferEnd();
+            if (bare_) file_->getDataset()->transferEnd();
             else file_->transferEnd();
         }
     } catch (...) {
@@ -215,8 +214,7 @@ bool CanonicalParse::feed(const std::string& bytes, bool last)
 void CanonicalParse::oneFrame()
 {
     DcmDataset& ds = dataSet();
-    if (ds.tagExists(DcmTagKey(kNumberOfFramesTag >> 16, kNumberOfFramesTag & 0xFFFF)))
-        ds.putAndInsertString(DcmTagKey(kNumberOfFramesTag >> 16, kNumberOfFramesTag & 0xFFFF), "1");
+    if (ds.tagExists(DCM_NumberOfFrames)) ds.putAndInsertString(DCM_NumberOfFrames, "1");
 }
 
 DcmDataset& CanonicalParse::dataSet()

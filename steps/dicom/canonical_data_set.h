@@ -53,5 +53,6 @@ private:
     std::unique_ptr<DcmFileFormat> file_;
     std::unique_ptr<DcmInputBufferStream> stream_;
     E_TransferSyntax syntax_;
+    bool bare_;  // a syntax without a UID (only guessed): the data set alone, no meta header
     bool failed_ = false;
 };

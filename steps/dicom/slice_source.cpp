@@ -59,9 +59,3 @@ bool readSliceSource(const SliceFile& file, const SliceSource& source, DecodedSl
     slice.ok = true;
     return true;
 }
-
-bool readSliceSource(const std::string& path, const SliceSource& source, DecodedSlice& slice)
-{
-    const SliceFile file(path);
-    return readSliceSource(file, source, slice);
-}

@@ -33,5 +33,3 @@ bool describeSliceSource(SliceFile& file, SliceSource& source);
 // Reads and maps the slice from the file open in this pass. False, with
 // nothing read, when the file is no longer the one described.
 bool readSliceSource(const SliceFile& file, const SliceSource& source, DecodedSlice& slice);
-// The same, opening the file.
-bool readSliceSource(const std::string& path, const SliceSource& source, DecodedSlice& slice);

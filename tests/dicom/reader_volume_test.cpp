@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 
 #include "dicom_test_util.h"
-#include "slice_file.h"
 #include "slice_decoder.h"
+#include "slice_file.h"
+#include "slice_routes.h"
 #include "slice_source.h"
 #include "step_factories.h"
 

@@ -9,6 +9,7 @@
 
 #include "slice_decoder.h"
 #include "slice_file.h"
+#include "slice_source.h"
 
 namespace dicomtest {
 
@@ -47,6 +48,13 @@ inline std::unique_ptr<DecodedSlice> decodeSliceWithDicomImage(const std::string
     DcmFileFormat frame;
     if (!loadSliceFrame(path, frame)) return std::make_unique<DecodedSlice>();
     return decodeCheckedWithDicomImage(*frame.getDataset());
+}
+
+// The samples where the header pass found them, the file opened for it.
+inline bool readSliceSource(const std::string& path, const SliceSource& source, DecodedSlice& slice)
+{
+    const SliceFile file(path);
+    return ::readSliceSource(file, source, slice);
 }
 
 }  // namespace dicomtest
