@@ -21,8 +21,9 @@
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
 #include "plain_dcmtk_loader.h"
-#include "quiet_output.h"
 #include "ordered_workers.h"
+#include "quiet_output.h"
+#include "read_request.h"
 
 namespace fs = std::filesystem;
 
@@ -54,16 +55,7 @@ struct CollectSink : cChain {
 };
 
 
-varRef makeRequest(const std::string& dir)
-{
-    varRef r;
-    r.create(tNameSpace);
-    r.add("eventType", int(STEP_HEAD));
-    r.add("filename", dir);
-    r.add("reject", 1);
-    r.add("entry", 1);
-    return r;
-}
+varRef makeRequest(const std::string& dir) { return readRequest(dir, 1, 1); }
 
 varRef buildIndex(const std::string& dir)
 {

@@ -3,17 +3,11 @@
 // program to count the instructions, opens and reads of a read with.
 //   dicom_read_once DIR [ENTRY]
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "dicom_reader.h"
-
-namespace {
-struct DropSink : cChain {
-    int slices = 0;
-    void process(varRef& e) override { slices += e["eventType"].rInt() == STEP_DATA; }
-};
-}  // namespace
+#include "quiet_output.h"
+#include "read_request.h"
 
 int main(int argc, char** argv)
 {
@@ -21,21 +15,14 @@ int main(int argc, char** argv)
         std::cerr << "usage: dicom_read_once DIR [ENTRY]\n";
         return 2;
     }
-    std::ofstream null("/dev/null");
-    std::streambuf* out = std::cout.rdbuf(null.rdbuf());
-    varRef request;
-    request.create(tNameSpace);
-    request.add("eventType", int(STEP_HEAD));
-    request.add("filename", std::string(argv[1]));
-    request.add("reject", 1);
-    request.add("entry", argc == 3 ? std::atoi(argv[2]) : 1);
+    varRef request = readRequest(argv[1], 1, argc == 3 ? std::atoi(argv[2]) : 1);
     DropSink sink;
     {
+        const QuietOutput quiet;
         DicomReader1 reader;
         reader.setNext(&sink);
         reader.process(request);
     }
-    std::cout.rdbuf(out);
     std::cout << sink.slices << " slices\n";
     return 0;
 }

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include <dcmtk/dcmdata/dcfilefo.h>
-
 #include "dicom_hostile.h"
 #include "slice_decoder.h"
 #include "slice_file.h"

@@ -20,15 +20,11 @@
 #include "dicom_unusual.h"
 #include "forked_run.h"
 #include "quiet_output.h"
+#include "read_request.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct DropSink : cChain {
-    int slices = 0;
-    void process(varRef& e) override { slices += e["eventType"].rInt() == STEP_DATA; }
-};
-
 // The peak resident memory a read of the directory adds, in KiB; -1 when it
 // sends no slice.
 std::string readPeak(const std::string& dir)
@@ -36,12 +32,7 @@ std::string readPeak(const std::string& dir)
     const QuietOutput quiet;
     const long start = residentKb(getpid());
     DropSink sink;
-    varRef request;
-    request.create(tNameSpace);
-    request.add("eventType", int(STEP_HEAD));
-    request.add("filename", dir);
-    request.add("reject", 0);
-    request.add("entry", 1);
+    varRef request = readRequest(dir, 0, 1);
     try {
         DicomReader1 reader;
         reader.setNext(&sink);
