@@ -44,9 +44,9 @@ bool failsNow(Call call, int fd)
     return true;
 }
 
-void see(int fd)
+void see(int fd, bool made = false)
 {
-    if (watching) watching->see(fd);
+    if (watching) watching->see(fd, made);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int __wrap_open(const char* path, int flags, ...)
         va_end(args);
     }
     const int fd = __real_open(path, flags, mode);
-    if (fd >= 0 && (flags & O_CREAT)) see(fd);
+    if (fd >= 0 && (flags & O_CREAT)) see(fd, true);
     return fd;
 }
 
@@ -104,7 +104,7 @@ bool FailingCall::happened() const { return failing.happened; }
 WatchedFiles::WatchedFiles(const std::string& folder) : folder_(folder + "/") { watching = this; }
 WatchedFiles::~WatchedFiles() { watching = nullptr; }
 
-void WatchedFiles::see(int fd)
+void WatchedFiles::see(int fd, bool made)
 {
     const int savedErrno = errno;
     char path[4096];
@@ -112,6 +112,6 @@ void WatchedFiles::see(int fd)
     const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
     struct stat st;
     if (n > 0 && std::string(path, size_t(n)).rfind(folder_, 0) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        seen_.push_back({mode_t(st.st_mode & 07777), st.st_uid, st.st_gid});
+        seen_.push_back({mode_t(st.st_mode & 07777), st.st_uid, st.st_gid, made});
     errno = savedErrno;
 }

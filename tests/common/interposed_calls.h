@@ -28,6 +28,7 @@ struct SeenFile {
     mode_t mode;  // permission bits
     uid_t owner;
     gid_t group;
+    bool made = false;  // seen as the call that made it returned
 };
 
 // While this lives, the files in `folder` are seen as they are made and at
@@ -39,7 +40,7 @@ public:
     WatchedFiles(const WatchedFiles&) = delete;
     WatchedFiles& operator=(const WatchedFiles&) = delete;
     const std::vector<SeenFile>& seen() const { return seen_; }
-    void see(int fd);  // for the interposed calls
+    void see(int fd, bool made);  // for the interposed calls
 
 private:
     std::string folder_;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string>
@@ -29,14 +30,27 @@ constexpr uid_t kOtherUser = 65533;
 constexpr gid_t kOtherGroup = 65531;
 
 // Whether someone may read the file as seen who may not read the target
-// (the writer aside: it wrote those bytes).
+// (the writer aside: it wrote those bytes). A user reads by the owner's bits
+// when it owns the file, else by the group's when in its group, else by the
+// others'; the owners' groups and everyone else's are not known, so each
+// membership is tried.
 bool readableByMore(const SeenFile& seen, const struct stat& target)
 {
-    const mode_t t = target.st_mode;
-    if (t & S_IROTH) return false;
-    if (seen.mode & S_IROTH) return true;
-    if ((seen.mode & S_IRGRP) && !((t & S_IRGRP) && seen.group == target.st_gid)) return true;
-    return (seen.mode & S_IRUSR) && seen.owner != ::geteuid() && !((t & S_IRUSR) && seen.owner == target.st_uid);
+    const auto reads = [](mode_t mode, bool owner, bool inGroup) {
+        return (mode & (owner ? S_IRUSR : inGroup ? S_IRGRP : S_IROTH)) != 0;
+    };
+    const uid_t nobodyNamed = uid_t(-1);  // a user who owns neither
+    for (const uid_t user : {seen.owner, uid_t(target.st_uid), nobodyNamed}) {
+        if (user == ::geteuid()) continue;
+        for (const bool inSeenGroup : {false, true})
+            for (const bool inTargetGroup : {false, true}) {
+                if (seen.group == target.st_gid && inSeenGroup != inTargetGroup) continue;
+                if (reads(seen.mode, user == seen.owner, inSeenGroup) &&
+                    !reads(target.st_mode, user == target.st_uid, inTargetGroup))
+                    return true;
+            }
+    }
+    return false;
 }
 
 struct ModeRow {
@@ -82,7 +96,8 @@ TEST(WholeFileWriter, ANewFileIsNeverReadableByMoreThanTheFileItReplaces)
             seen.insert(seen.end(), watched.seen().begin(), watched.seen().end());
         }
         ::umask(oldMask);
-        EXPECT_GT(seen.size(), 2u) << "the new file was seen as it was made";
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const SeenFile& s) { return s.made; }))
+            << "the new file was seen as it was made";
         for (const SeenFile& s : seen) {
             EXPECT_FALSE(readableByMore(s, before))
                 << std::oct << "mode " << s.mode << std::dec << ", owner " << s.owner << ", group " << s.group;
