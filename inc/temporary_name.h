@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 class TemporaryName {
 public:
     TemporaryName() = default;
@@ -15,8 +17,12 @@ public:
     TemporaryName(const TemporaryName&) = delete;
     TemporaryName& operator=(const TemporaryName&) = delete;
 
-    // Holds `path` from now on, instead of the name held before (that file stays).
-    void hold(const std::string& path);
+    // Makes the file `path` (open with O_CREAT | O_EXCL and `flags`) and holds
+    // its name from then on, instead of the name held before (that file
+    // stays). The signals are held off in between: a name is only ever
+    // removed once this made the file. The descriptor, or -1 with errno set
+    // (the earlier name still held).
+    int create(const std::string& path, int flags, mode_t mode);
     // Unlinks the file and lets the name go.
     void remove();
     // Lets the name go and leaves the file: it has a name of its own now.

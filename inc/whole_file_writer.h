@@ -6,16 +6,18 @@
 // to), which replaces it by a rename only once every write, the flush to disk
 // and the close succeeded; the folder is synced after the rename. A new file
 // gets the mode a plain create gives (0666 less the umask). A replaced one is
-// made readable by its maker alone, then given the earlier file's owner and
-// group (only those that differ) and its mode, before any byte is written: a
-// step that fails ends the write, and the earlier file stays.
+// made with the earlier file's owner bits alone (readable by its maker at
+// most), then given the earlier file's owner and group (only those that
+// differ) and its mode, before any byte is written: a step that fails ends
+// the write, and the earlier file stays.
 //
 // The target is written in place instead, with the same checks, when a new
 // file could not be what it is: an existing target that is no regular file (a
 // device such as /dev/null, a pipe; never replaced), a file with more than one
-// link, one whose owner or group this process cannot give a file, or one in a
-// folder where no file can be made (not writable, or sticky and the file
-// another user's). A failed write in place cannot keep the earlier file.
+// link, one whose owner or group this process cannot give a file (such as
+// another user's file in a sticky folder, which could not be renamed over), or
+// one in a folder where no file can be made (not writable). A failed write in
+// place cannot keep the earlier file.
 //
 // The first failure prints one line "Cannot write TARGET: REASON" on standard
 // error, removes the new file and drops every later write, so an earlier file
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "temporary_name.h"
+
+struct stat;
 
 class WholeFileWriter {
 public:
@@ -46,18 +50,17 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    void openInPlace(bool sync);
-    void openBeside();
+    void openInPlace();
+    void openBeside(const struct stat* earlier);  // null: no file there yet
     bool flush();
     bool putOut(const char* data, size_t n);
     void fail(int error);
     void discard();
 
     std::string target_;     // the path as given, for the message
-    std::string final_;      // the path renamed over (links followed)
+    std::string final_;      // the path renamed over (links followed); empty for a device or pipe
     TemporaryName temporary_;  // the new file; none when written in place or gone
     int fd_ = -1;
-    bool sync_ = false;  // a file, flushed to disk before the close
     bool failed_ = false;
     bool committed_ = false;
     std::vector<char> buffer_;

@@ -1,6 +1,8 @@
 #include "temporary_name.h"
 
+#include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -127,12 +129,23 @@ void letGo(int k)
 
 }  // namespace
 
-void TemporaryName::hold(const std::string& path)
+int TemporaryName::create(const std::string& path, int flags, mode_t mode)
 {
-    const int slot = claim(path);  // before the earlier one goes: the handlers stay
-    release();
-    path_ = path;
-    slot_ = slot;
+    sigset_t signals, before;
+    sigemptyset(&signals);
+    for (const int s : kSignals) sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, &before);
+    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    const int error = errno;
+    if (fd >= 0) {
+        const int slot = claim(path);  // before the earlier one goes: the handlers stay
+        release();
+        path_ = path;
+        slot_ = slot;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return fd;
 }
 
 void TemporaryName::remove()

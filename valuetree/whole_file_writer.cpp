@@ -89,14 +89,20 @@ int carryOver(int fd, const struct stat& earlier)
     return 0;
 }
 
+// The folder part of a path, with its last slash; empty for a bare name.
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 // Makes a rename in the file's folder last: 0, or why it may not. A folder
 // this process may not read cannot be synced by it, and a file system that
 // cannot sync a folder says EINVAL: the rename stands as it is.
 int syncFolder(const std::string& file)
 {
-    const size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, std::max<size_t>(slash, 1));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder = folderOf(file);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno == EACCES ? 0 : errno;
     int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
     if (::close(fd) != 0 && error == 0) error = errno;
@@ -107,54 +113,50 @@ int syncFolder(const std::string& file)
 
 WholeFileWriter::WholeFileWriter(const std::string& target) : target_(target), buffer_(kBufferSize)
 {
-    struct stat st;
-    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        openInPlace(false);
-    else
-        openBeside();
+    final_ = linkEnd(target_);
+    struct stat earlier;
+    const bool replacing = !final_.empty() && ::stat(final_.c_str(), &earlier) == 0;
+    if (final_.empty() || (!replacing && errno != ENOENT)) {
+        fail(errno);
+    } else if (replacing && !S_ISREG(earlier.st_mode)) {
+        // A device or a pipe: no file to put in its place, nothing to sync.
+        final_.clear();
+        openInPlace();
+    } else {
+        openBeside(replacing ? &earlier : nullptr);
+    }
 }
 
 WholeFileWriter::~WholeFileWriter() { discard(); }
 
-void WholeFileWriter::openInPlace(bool sync)
+void WholeFileWriter::openInPlace()
 {
-    sync_ = sync;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) fail(errno);
 }
 
-void WholeFileWriter::openBeside()
+void WholeFileWriter::openBeside(const struct stat* earlier)
 {
-    final_ = linkEnd(target_);
-    if (final_.empty()) return fail(errno);
-    struct stat earlier;
-    const bool replacing = ::stat(final_.c_str(), &earlier) == 0;
-    if (!replacing && errno != ENOENT) return fail(errno);
     // A file the caller may not write is not replaced either.
-    if (replacing && ::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+    if (earlier && ::faccessat(AT_FDCWD, final_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+    if (earlier && keptOnlyInPlace(*earlier)) return openInPlace();
 
-    if (replacing && keptOnlyInPlace(earlier)) return openInPlace(true);
-
-    const size_t slash = final_.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
+    const std::string folder = folderOf(final_);
     const std::string name = final_.substr(folder.size()).substr(0, kNameKept);
     // Readable by no one the earlier file was not readable by, from the start.
-    const mode_t mode = replacing ? earlier.st_mode & 0600 : 0666;
+    const mode_t mode = earlier ? earlier->st_mode & 0600 : 0666;
     for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
-        temporary_.hold(folder + "." + name + "." + uniqueSuffix());
-        fd_ = ::open(temporary_.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd_ = temporary_.create(folder + "." + name + "." + uniqueSuffix(), O_WRONLY | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
         const int error = errno;
-        temporary_.release();
         // No file can be made in the folder: the earlier one is written in place.
-        if (replacing && (error == EACCES || error == EPERM)) return openInPlace(true);
+        if (earlier && (error == EACCES || error == EPERM)) return openInPlace();
         return fail(error);
     }
-    sync_ = true;
-    if (replacing) {
-        if (const int error = carryOver(fd_, earlier)) fail(error);
+    if (earlier) {
+        if (const int error = carryOver(fd_, *earlier)) fail(error);
     }
 }
 
@@ -179,7 +181,8 @@ bool WholeFileWriter::commit()
 {
     if (failed_ || committed_) return committed_;
     if (!flush()) return false;
-    if (sync_ && ::fsync(fd_) != 0) {
+    // A file is flushed to disk; a device or pipe written in place is not.
+    if (!final_.empty() && ::fsync(fd_) != 0) {
         fail(errno);
         return false;
     }
