@@ -1,7 +1,5 @@
 #include "comparable_parse.h"
 
-#include <cstdio>
-
 #include <dcmtk/dcmdata/dcbytstr.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -12,6 +10,7 @@
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcstack.h>
 
+#include "fuzz_scratch.h"
 #include "kept_elements.h"
 
 namespace {
@@ -211,10 +210,7 @@ const char* prepareDcmtkSource(const std::string& path, const std::string& copyP
     if (inflated.size() > kMostComparedInflatedBytes) return "a deflated data set of more than 4 MiB";
     // DCMTK's own read of a damaged stream fails.
     if (in.status().bad()) return "a damaged deflated data set";
-    if (std::FILE* f = std::fopen(copyPath.c_str(), "wb")) {
-        std::fwrite(inflated.data(), 1, inflated.size(), f);
-        std::fclose(f);
-    }
+    writeScratch(copyPath, inflated.data(), inflated.size());
     source.inflatedCopy = copyPath;
     return nullptr;
 }

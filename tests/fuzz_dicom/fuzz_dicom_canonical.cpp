@@ -5,8 +5,6 @@
 // the same attributes for (comparable_parse.h), the record, the descriptive
 // strings and, where DCMTK decodes frame 0 as laid out plainly, the samples
 // and their range must be DCMTK's. A difference aborts, naming it on stderr.
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "comparable_parse.h"
 #include "dicom_codecs.h"
 #include "dicom_reader.h"
+#include "fuzz_scratch.h"
 #include "large_stack.h"
 #include "quiet_streams.h"
 #include "slice_decoder.h"
@@ -202,11 +201,6 @@ void compareWithDcmtk(const std::string& path, const ReaderView& reader)
     count("frames compared");
 }
 
-const std::string& scratchFile()
-{
-    static const std::string path = "/tmp/fuzz_dicom_canonical_" + std::to_string(getpid()) + ".dcm";
-    return path;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -219,11 +213,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string& path = scratchFile();
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = scratchFile("input.dcm", data, size);
     const QuietStreams quiet;
     const ReaderView reader = readersView(path);
     count("inputs");

@@ -1,16 +1,14 @@
 // Fuzzes the read of a DICOM directory: the input becomes one to three files
 // of a scratch directory, which the reader indexes, whose headers it reads and
 // whose first series it decodes on its worker threads, as "-in DIR" does.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include <dcmtk/oflog/oflog.h>
 
 #include "dicom_input_files.h"
+#include "fuzz_scratch.h"
 #include "quiet_streams.h"
 #include "step_chain.h"
 #include "step_factories.h"
@@ -29,11 +27,6 @@ struct SampleSink : cChain {
     }
 };
 
-const std::string& scratchDirectory()
-{
-    static const std::string dir = "/tmp/fuzz_dicom_read_" + std::to_string(getpid());
-    return dir;
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -45,16 +38,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const DicomInput input = splitDicomInput(data, size);
-    const std::string& dir = scratchDirectory();
+    const std::string dir = scratchFolder() / "input";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    for (size_t i = 0; i < input.files.size(); ++i) {
-        const std::string path = dir + "/f" + std::to_string(i) + ".dcm";
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(input.files[i].data(), 1, input.files[i].size(), f);
-            std::fclose(f);
-        }
-    }
+    for (size_t i = 0; i < input.files.size(); ++i)
+        writeScratch(dir + "/f" + std::to_string(i) + ".dcm", input.files[i].data(), input.files[i].size());
 
     QuietStreams quiet;
     varRef request;

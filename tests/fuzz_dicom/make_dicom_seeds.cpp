@@ -54,13 +54,15 @@ void writeFiles(const std::string& out)
         const std::string path = dir / "f.dcm";
         f.write(path);
         if (std::filesystem::file_size(path) <= dicomfx::kMostSeedBytes)
-            std::filesystem::copy_file(path, out + "/legal_" + std::to_string(n++) + "_" + fileName(f.name));
+            std::filesystem::copy_file(path, out + "/legal_" + std::to_string(n++) + "_" + fileName(f.name),
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     for (const dicomfx::DicomSeed& s : dicomfx::dicomSeeds()) {
         dicomfx::TempDir dir;
         const std::vector<std::string> paths = s.write(dir.path());
         if (paths.size() == 1 && std::filesystem::file_size(paths[0]) <= dicomfx::kMostSeedBytes)
-            std::filesystem::copy_file(paths[0], out + "/seed_" + fileName(s.name));
+            std::filesystem::copy_file(paths[0], out + "/seed_" + fileName(s.name),
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 }
 }  // namespace

@@ -1,11 +1,9 @@
 // Fuzzes the 3DS import through a scratch file, then writes what it read.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "loader_3ds.h"
 #include "mesh_writers.h"
 #include "output_bounds.h"
@@ -16,11 +14,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/fuzz_3ds_" + std::to_string(getpid()) + ".3ds";
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = scratchFile("input.3ds", data, size);
     QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef tree;
     tree.create(tNameSpace);

@@ -1,12 +1,10 @@
 // Fuzzes "-in FILE" for a mesh file: the loader tries the three formats, then
 // the meshes are prepared as the viewer does without a volume.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "mesh_load.h"
 #include "mesh_prepare.h"
 #include "output_bounds.h"
@@ -17,11 +15,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/fuzz_mesh_input_" + std::to_string(getpid());
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    const std::string path = scratchFile("input", data, size);
     QuietStreams quiet(stdoutBound(size), kStderrBound);  // aborts past the bounds
     varRef root;
     try {
