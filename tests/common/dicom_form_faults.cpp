@@ -28,18 +28,15 @@ void check(const OFCondition& c, const std::string& what)
     if (c.bad()) throw std::runtime_error(what + ": " + c.text());
 }
 
-std::string word16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string word32(uint32_t v) { return word16(uint16_t(v & 0xFFFF)) + word16(uint16_t(v >> 16)); }
-
 // An element in little endian: implicit VR, or explicit with the length field
 // its VR has.
 std::string element(bool explicitVr, uint16_t group, uint16_t elem, const std::string& vr, const std::string& value)
 {
-    const std::string tag = word16(group) + word16(elem);
+    const std::string tag = le16Bytes(group) + le16Bytes(elem);
     const auto length = uint32_t(value.size());
-    if (!explicitVr) return tag + word32(length) + value;
+    if (!explicitVr) return tag + le32Bytes(length) + value;
     const bool longLength = vr == "OB" || vr == "OW" || vr == "UN" || vr == "SQ" || vr == "UT";
-    return tag + vr + (longLength ? std::string(2, '\0') + word32(length) : word16(uint16_t(length))) + value;
+    return tag + vr + (longLength ? std::string(2, '\0') + le32Bytes(length) : le16Bytes(uint16_t(length))) + value;
 }
 
 std::string element(bool explicitVr, const DcmTagKey& tag, const std::string& vr, const std::string& value)

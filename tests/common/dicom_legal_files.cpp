@@ -15,11 +15,9 @@
 
 namespace dicomfx {
 namespace {
-std::string le16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(uint16_t(v)) + le16(uint16_t(v >> 16)); }
 std::string implicitElement(uint16_t group, uint16_t element, const std::string& value)
 {
-    return le16(group) + le16(element) + le32(uint32_t(value.size())) + value;
+    return le16Bytes(group) + le16Bytes(element) + le32Bytes(uint32_t(value.size())) + value;
 }
 std::string item(const std::string& elements)
 {
@@ -31,7 +29,7 @@ const std::string kSequenceEnd("\xFE\xFF\xDD\xE0\0\0\0\0", 8);
 // whose items are in implicit VR little endian.
 std::string unknownSequence(uint16_t group, uint16_t element, const std::string& items)
 {
-    return le16(group) + le16(element) + "UN" + std::string(2, '\0') + le32(0xFFFFFFFFu) + items + kSequenceEnd;
+    return le16Bytes(group) + le16Bytes(element) + "UN" + std::string(2, '\0') + le32Bytes(0xFFFFFFFFu) + items + kSequenceEnd;
 }
 
 // The phantom's slice, its rescale left out where asked, with `element` put in
@@ -56,9 +54,9 @@ void writeWithUnknownSequence(const std::string& path, bool rescale, const std::
 // Sequence written as UN.
 void writeModalityLutAsUnknown(const std::string& path)
 {
-    const std::string descriptor = le16(4096) + le16(0) + le16(16);
+    const std::string descriptor = le16Bytes(4096) + le16Bytes(0) + le16Bytes(16);
     std::string data;
-    for (int v = 0; v < 4096; ++v) data += le16(uint16_t(2 * v + 7));
+    for (int v = 0; v < 4096; ++v) data += le16Bytes(uint16_t(2 * v + 7));
     writeWithUnknownSequence(path, true,
                              unknownSequence(0x0028, 0x3000,
                                              item(implicitElement(0x0028, 0x3002, descriptor) +
@@ -71,7 +69,7 @@ void writeModalityLutAsUnknown(const std::string& path)
 void writeSharedRescaleAsUnknown(const std::string& path)
 {
     const std::string transformation =
-        le16(0x0028) + le16(0x9145) + le32(0xFFFFFFFFu) +
+        le16Bytes(0x0028) + le16Bytes(0x9145) + le32Bytes(0xFFFFFFFFu) +
         item(implicitElement(0x0028, 0x1052, "-1024 ") + implicitElement(0x0028, 0x1053, "2 ")) + kSequenceEnd;
     writeWithUnknownSequence(path, false, unknownSequence(0x5200, 0x9229, item(transformation)));
 }

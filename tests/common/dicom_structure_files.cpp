@@ -41,12 +41,9 @@ void nestLevel(DcmItem& parent, NestedSequence kind)
     }
 }
 
-std::string word16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string word32(uint32_t v) { return word16(uint16_t(v & 0xFFFF)) + word16(uint16_t(v >> 16)); }
-
 std::string explicitElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
 {
-    return word16(group) + word16(element) + vr + word16(uint16_t(value.size())) + value;
+    return le16Bytes(group) + le16Bytes(element) + vr + le16Bytes(uint16_t(value.size())) + value;
 }
 
 // Elements, items and delimiters in a transfer syntax, as DCMTK writes them.
@@ -56,8 +53,8 @@ public:
         : explicitVr_(DcmXfer(xfer).isExplicitVR() != OFFalse), big_(DcmXfer(xfer).getByteOrder() == EBO_BigEndian)
     {
     }
-    std::string u16(uint16_t v) const { return big_ ? std::string{char(v >> 8), char(v & 0xFF)} : word16(v); }
-    std::string u32(uint32_t v) const { return big_ ? u16(uint16_t(v >> 16)) + u16(uint16_t(v & 0xFFFF)) : word32(v); }
+    std::string u16(uint16_t v) const { return big_ ? std::string{char(v >> 8), char(v & 0xFF)} : le16Bytes(v); }
+    std::string u32(uint32_t v) const { return big_ ? u16(uint16_t(v >> 16)) + u16(uint16_t(v & 0xFFFF)) : le32Bytes(v); }
     std::string tag(uint16_t group, uint16_t element) const { return u16(group) + u16(element); }
     // A header of a VR with a 2-byte length in explicit VR, or of SQ and UT.
     std::string header(uint16_t group, uint16_t element, const char* vr, uint32_t length) const
@@ -205,21 +202,21 @@ void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64
     const size_t uid = meta.find(explicitUid);
     if (uid == std::string::npos) throw std::runtime_error("no transfer syntax in the meta header");
     meta.replace(uid, explicitUid.size(), deflatedUid);
-    meta.replace(uid - 2, 2, word16(uint16_t(deflatedUid.size())));
+    meta.replace(uid - 2, 2, le16Bytes(uint16_t(deflatedUid.size())));
     putLe32(meta, 140, le32(meta, 140) + uint32_t(deflatedUid.size() - explicitUid.size()));
     if (beforePixelData) {
         // A private creator and its OB value before the pixel data.
         const std::string dataSet = plain.substr(start);
-        const size_t pixels = dataSet.rfind(word16(0x7FE0) + word16(0x0010));
+        const size_t pixels = dataSet.rfind(le16Bytes(0x7FE0) + le16Bytes(0x0010));
         if (pixels == std::string::npos) throw std::runtime_error("no pixel data");
         const std::string head = dataSet.substr(0, pixels) + explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") +
-                                 word16(0x0029) + word16(0x1010) + "OB" + std::string(2, '\0') + word32(uint32_t(zeros));
+                                 le16Bytes(0x0029) + le16Bytes(0x1010) + "OB" + std::string(2, '\0') + le32Bytes(uint32_t(zeros));
         writeFile(path, meta + deflated(head, zeros, dataSet.substr(pixels)));
         return;
     }
     // After the pixel data: a private creator and its OB value.
     const std::string head = plain.substr(start) + explicitElement(0x7FE1, 0x0010, "LO", "VOLMESH ") +
-                             word16(0x7FE1) + word16(0x1010) + "OB" + std::string(2, '\0') + word32(uint32_t(zeros));
+                             le16Bytes(0x7FE1) + le16Bytes(0x1010) + "OB" + std::string(2, '\0') + le32Bytes(uint32_t(zeros));
     writeFile(path, meta + deflated(head, zeros));
 }
 
@@ -232,9 +229,9 @@ void writeLongImagePosition(const std::string& path, const Phantom& p, int z, ui
 {
     saved(*phantomSlice(p, z), path, EXS_LittleEndianImplicit);
     const std::string b = readFile(path);
-    const size_t at = b.find(word16(0x0020) + word16(0x0032));
+    const size_t at = b.find(le16Bytes(0x0020) + le16Bytes(0x0032));
     if (at == std::string::npos) throw std::runtime_error("no image position");
-    writeWithHole(path, b.substr(0, at + 4) + word32(bytes), bytes, b.substr(at + 8 + le32(b, at + 4)));
+    writeWithHole(path, b.substr(0, at + 4) + le32Bytes(bytes), bytes, b.substr(at + 8 + le32(b, at + 4)));
 }
 
 void writeLongestHeaderValues(const std::string& path, const Phantom& p, int z)
@@ -265,8 +262,8 @@ void writeLargePrivateValue(const std::string& path, const Phantom& p, int z, ui
     const std::string b = readFile(path);
     const size_t pixels = b.rfind(std::string("\xE0\x7F\x10\x00OB\0\0\xFF\xFF\xFF\xFF", 12));
     if (pixels == std::string::npos) throw std::runtime_error("no pixel sequence");
-    const std::string header = explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") + word16(0x0029) + word16(0x1010) + "OB" +
-                               std::string(2, '\0') + word32(bytes);
+    const std::string header = explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") + le16Bytes(0x0029) + le16Bytes(0x1010) + "OB" +
+                               std::string(2, '\0') + le32Bytes(bytes);
     writeWithHole(path, b.substr(0, pixels) + header, bytes, b.substr(pixels));
 }
 

@@ -41,6 +41,10 @@ inline std::string bytes(std::initializer_list<int> values)
     return s;
 }
 
+// The bytes of a 16- or 32-bit number, little-endian, for files written by hand.
+inline std::string le16Bytes(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+inline std::string le32Bytes(uint32_t v) { return le16Bytes(uint16_t(v & 0xFFFF)) + le16Bytes(uint16_t(v >> 16)); }
+
 // A little-endian 32-bit number at `at` of the bytes, read and written.
 inline uint32_t le32(const std::string& b, size_t at)
 {

@@ -39,8 +39,6 @@ Phantom small() { return withSize(Phantom(), 16, 16); }
 
 size_t dataSetStart(const std::string& b) { return 132 + 12 + le32(b, 140); }
 
-std::string word32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
-
 // What the reader takes from a file: its record (dumped), descriptive
 // strings, why it dropped the file, and frame 0's samples.
 struct Taken {
@@ -104,8 +102,8 @@ std::vector<Parting> partings()
         // delimiter where an element is due; the reader passes it.
         {"item and sequence delimiters at the start of the data set",
          [](std::string& b) {
-             const std::string delimiters = std::string("\xFE\xFF\x0D\xE0", 4) + word32(0) +
-                                            std::string("\xFE\xFF\xDD\xE0", 4) + word32(0);
+             const std::string delimiters = std::string("\xFE\xFF\x0D\xE0", 4) + le32Bytes(0) +
+                                            std::string("\xFE\xFF\xDD\xE0", 4) + le32Bytes(0);
              b.insert(dataSetStart(b), delimiters);
          },
          true,
@@ -115,10 +113,10 @@ std::vector<Parting> partings()
         // of the file.
         {"an item of explicit length past the end of the file, ended by an item delimiter",
          [](std::string& b) {
-             const std::string sequence = std::string("\x08\x00\x12\x21SQ\0\0", 8) + word32(0xFFFFFFFF);
+             const std::string sequence = std::string("\x08\x00\x12\x21SQ\0\0", 8) + le32Bytes(0xFFFFFFFF);
              const size_t at = b.find(sequence);
              ASSERT_NE(at, std::string::npos);
-             ASSERT_EQ(b.substr(at + 12, 8), std::string("\xFE\xFF\x00\xE0", 4) + word32(0xFFFFFFFF));
+             ASSERT_EQ(b.substr(at + 12, 8), std::string("\xFE\xFF\x00\xE0", 4) + le32Bytes(0xFFFFFFFF));
              putLe32(b, at + 16, 0xFFFFABFF);
          },
          false,
@@ -184,7 +182,7 @@ void writeDeclaredPastTheStream(const std::string& path)
     const size_t pixels = plain.rfind(std::string("\xE0\x7F\x10\x00", 4));
     ASSERT_NE(pixels, std::string::npos);
     const std::string head = plain.substr(0, pixels) + std::string("\x42\x00\x11\x00OB\0\0", 8) +
-                             word32(kDeclaredBytes) + std::string(8, '\x55');
+                             le32Bytes(kDeclaredBytes) + std::string(8, '\x55');
     std::string packed(compressBound(uLong(head.size())) + 64, '\0');
     z_stream d{};
     deflateInit2(&d, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
