@@ -130,6 +130,7 @@ StandardReading readStandard(const std::string& path)
             r.tags.push_back(h.tag);
             r.lengths[h.tag] = h.length;
             r.offsets[h.tag] = h.value;
+            r.headers[h.tag] = at;
             if (h.tag == 0x7FE00010) {
                 if (h.length == kUndefined) throw std::runtime_error("encapsulated pixel data");
                 r.pixels = f.bytes(h.value, h.length);

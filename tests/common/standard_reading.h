@@ -20,6 +20,7 @@ struct StandardReading {
     std::map<uint32_t, std::string> values;  // those of 64 bytes at most, by tag
     std::map<uint32_t, uint32_t> lengths;    // the length of each (0xFFFFFFFF: undefined)
     std::map<uint32_t, uint64_t> offsets;    // where in the file the value of each begins
+    std::map<uint32_t, uint64_t> headers;    // where in the file the header of each begins
     std::string pixels;                      // the pixel data's value (when of defined length)
 };
 
