@@ -2,13 +2,10 @@
 // nestings DCMTK reads to the declared depth (given stack enough), a deflated
 // data set that inflates past 2 GiB, values of the declared lengths in the
 // middle of the file, files of zeros. Holes stay holes.
-#include <pthread.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,37 +17,12 @@
 
 #include "dicom_structure_files.h"
 #include "file_bytes.h"
+#include "stack_thread.h"
 
 using namespace dicomfx;
 
 namespace {
 Phantom small() { return withSize(Phantom(), 16, 16); }
-
-// DCMTK parses and frees a deep nesting recursively: on a stack of 512 MB.
-void onLargeStack(const std::function<void()>& job)
-{
-    struct Call {
-        const std::function<void()>* job;
-        std::exception_ptr error;
-    } call{&job, nullptr};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t(512) << 20);
-    pthread_t thread;
-    const auto run = [](void* arg) -> void* {
-        auto* c = static_cast<Call*>(arg);
-        try {
-            (*c->job)();
-        } catch (...) {
-            c->error = std::current_exception();
-        }
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, &call), 0);
-    pthread_attr_destroy(&attr);
-    pthread_join(thread, nullptr);
-    if (call.error) std::rethrow_exception(call.error);
-}
 
 struct NestFacts {
     bool loaded = false;
@@ -63,7 +35,8 @@ struct NestFacts {
 NestFacts nestFacts(const std::string& path, const DcmTagKey& tag)
 {
     NestFacts f;
-    onLargeStack([&] {
+    // DCMTK parses and frees a deep nesting recursively: on a stack of 512 MB.
+    runOnStack(size_t(512) << 20, [&] {
         DcmFileFormat file;
         f.loaded = file.loadFile(path.c_str()).good();
         f.syntax = file.getDataset()->getOriginalXfer();

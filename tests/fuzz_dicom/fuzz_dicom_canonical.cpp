@@ -24,10 +24,10 @@
 #include "dicom_codecs.h"
 #include "dicom_reader.h"
 #include "fuzz_scratch.h"
-#include "large_stack.h"
 #include "quiet_streams.h"
 #include "slice_decoder.h"
 #include "slice_file.h"
+#include "stack_thread.h"
 
 namespace {
 // What the program takes from the file.
@@ -218,6 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ReaderView reader = readersView(path);
     count("inputs");
     if (size > kMostComparedFileBytes) return 0;
-    runWithLargeStack(size_t(512) << 20, [&] { compareWithDcmtk(path, reader); });
+    runOnStack(size_t(512) << 20, [&] { compareWithDcmtk(path, reader); });
     return 0;
 }
