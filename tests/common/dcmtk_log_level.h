@@ -1,4 +1,4 @@
-// DCMTK's log level for a scope: set on entry, DCMTK's default (INFO) again on
+// DCMTK's log level for a scope: set on entry, the level it had again on
 // exit, so that a test that quiets DCMTK leaves the tests after it in the same
 // process DCMTK's messages.
 #pragma once
@@ -7,8 +7,15 @@
 
 class ScopedDcmtkLogLevel {
 public:
-    explicit ScopedDcmtkLogLevel(OFLogger::LogLevel level) { OFLog::configure(level); }
-    ~ScopedDcmtkLogLevel() { OFLog::configure(OFLogger::INFO_LOG_LEVEL); }
+    explicit ScopedDcmtkLogLevel(OFLogger::LogLevel level)
+        : before_(OFLogger::LogLevel(OFLog::getLogger("dcmtk").getChainedLogLevel()))
+    {
+        OFLog::configure(level);
+    }
+    ~ScopedDcmtkLogLevel() { OFLog::configure(before_); }
     ScopedDcmtkLogLevel(const ScopedDcmtkLogLevel&) = delete;
     ScopedDcmtkLogLevel& operator=(const ScopedDcmtkLogLevel&) = delete;
+
+private:
+    OFLogger::LogLevel before_;
 };
