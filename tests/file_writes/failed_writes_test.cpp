@@ -211,9 +211,7 @@ TEST(FailedWrites, EachWriterKeepsTheEarlierFileAndSaysWhy)
             if (place == Place::HardLinked) {
                 EXPECT_TRUE(readFile(rows[i].folder + "/other") == w.golden) << "the other name sees the new bytes";
             }
-            struct stat st{};
-            EXPECT_EQ(::lstat(file.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, rows[i].place->mode) << "the earlier file's mode";
+            EXPECT_EQ(statOf(file).st_mode & 07777, rows[i].place->mode) << "the earlier file's mode";
             EXPECT_EQ(o.err, "");
             EXPECT_EQ(o.thrown, "");
             if (!w.doneMark.empty()) {

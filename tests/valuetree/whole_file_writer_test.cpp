@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-mode_t modeOf(const std::string& path)
-{
-    struct stat st{};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+mode_t modeOf(const std::string& path) { return statOf(path).st_mode & 07777; }
 
 std::string committed(const std::string& target, const std::string& bytes)
 {
