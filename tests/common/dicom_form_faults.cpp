@@ -11,6 +11,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 
 #include "dicom_reframe.h"
+#include "dicom_structure_files.h"
 #include "file_bytes.h"
 
 namespace fs = std::filesystem;
@@ -166,9 +167,7 @@ void movePrivateBlock(const std::string& path)
     const size_t at = b.find(block);
     if (at == std::string::npos) throw std::runtime_error("no private block");
     b.erase(at, block.size());
-    const size_t pixels = b.rfind(kPixelDataOW);
-    if (pixels == std::string::npos) throw std::runtime_error("no pixel data");
-    writeFile(path, b.insert(pixels, block));
+    writeFile(path, b.insert(pixelDataAt(b), block));
 }
 
 bool privateBlockLate(const std::string& path)

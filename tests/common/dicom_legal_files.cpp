@@ -44,9 +44,7 @@ void writeWithUnknownSequence(const std::string& path, bool rescale, const std::
     }
     if (file->saveFile(path.c_str(), EXS_LittleEndianExplicit).bad()) throw std::runtime_error("cannot save " + path);
     std::string b = readFile(path);
-    const size_t pixels = b.rfind(std::string("\xE0\x7F\x10\x00", 4));
-    if (pixels == std::string::npos) throw std::runtime_error("no pixel data");
-    b.insert(pixels, element);
+    b.insert(pixelDataAt(b), element);
     writeFile(path, b);
 }
 

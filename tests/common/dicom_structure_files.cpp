@@ -101,14 +101,6 @@ std::string nestingBytes(const Encoder& e, const Nesting& n)
     return out;
 }
 
-// The data set of an explicit little endian file: where it starts.
-size_t dataSetStart(const std::string& b)
-{
-    if (b.compare(128, 4, "DICM") != 0 || b.compare(132, 4, std::string("\x02\x00\x00\x00", 4)) != 0)
-        throw std::runtime_error("no meta group length");
-    return 132 + 12 + le32(b, 140);
-}
-
 // Bytes as a raw deflate stream of their own, ended with a full flush (no
 // reference to what came before, byte aligned), or finished.
 std::string deflatedPiece(const std::string& bytes, int flush)
@@ -204,20 +196,15 @@ void writeDeflatedZeros(const std::string& path, const Phantom& p, int z, uint64
     meta.replace(uid, explicitUid.size(), deflatedUid);
     meta.replace(uid - 2, 2, le16Bytes(uint16_t(deflatedUid.size())));
     putLe32(meta, 140, le32(meta, 140) + uint32_t(deflatedUid.size() - explicitUid.size()));
-    if (beforePixelData) {
-        // A private creator and its OB value before the pixel data.
-        const std::string dataSet = plain.substr(start);
-        const size_t pixels = dataSet.rfind(le16Bytes(0x7FE0) + le16Bytes(0x0010));
-        if (pixels == std::string::npos) throw std::runtime_error("no pixel data");
-        const std::string head = dataSet.substr(0, pixels) + explicitElement(0x0029, 0x0010, "LO", "VOLMESH ") +
-                                 le16Bytes(0x0029) + le16Bytes(0x1010) + "OB" + std::string(2, '\0') + le32Bytes(uint32_t(zeros));
-        writeFile(path, meta + deflated(head, zeros, dataSet.substr(pixels)));
-        return;
-    }
-    // After the pixel data: a private creator and its OB value.
-    const std::string head = plain.substr(start) + explicitElement(0x7FE1, 0x0010, "LO", "VOLMESH ") +
-                             le16Bytes(0x7FE1) + le16Bytes(0x1010) + "OB" + std::string(2, '\0') + le32Bytes(uint32_t(zeros));
-    writeFile(path, meta + deflated(head, zeros));
+    // A private creator and its OB value of the zeros, before the pixel data
+    // or after it.
+    const std::string dataSet = plain.substr(start);
+    const size_t at = beforePixelData ? pixelDataAt(dataSet) : dataSet.size();
+    const uint16_t group = beforePixelData ? 0x0029 : 0x7FE1;
+    const std::string head = dataSet.substr(0, at) + explicitElement(group, 0x0010, "LO", "VOLMESH ") +
+                             le16Bytes(group) + le16Bytes(0x1010) + "OB" + std::string(2, '\0') +
+                             le32Bytes(uint32_t(zeros));
+    writeFile(path, meta + deflated(head, zeros, dataSet.substr(at)));
 }
 
 void writeHugeImagePosition(const std::string& path, const Phantom& p, int z)
@@ -276,6 +263,20 @@ std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, co
 void writeZeros(const std::string& path, uint64_t bytes, bool dicm)
 {
     writeWithHole(path, dicm ? std::string(128, '\0') + "DICM" : std::string(), bytes - (dicm ? 132 : 0), "");
+}
+
+size_t dataSetStart(const std::string& b)
+{
+    if (b.compare(128, 4, "DICM") != 0 || b.compare(132, 4, std::string("\x02\x00\x00\x00", 4)) != 0)
+        throw std::runtime_error("no meta group length");
+    return 132 + 12 + le32(b, 140);
+}
+
+size_t pixelDataAt(const std::string& bytes)
+{
+    const size_t at = bytes.rfind(std::string("\xE0\x7F\x10\x00", 4));
+    if (at == std::string::npos) throw std::runtime_error("no pixel data");
+    return at;
 }
 
 }  // namespace dicomfx

@@ -58,4 +58,11 @@ void writeZeros(const std::string& path, uint64_t bytes, bool dicm);
 constexpr uint64_t kZeroFileBytes = uint64_t(64) << 20;
 constexpr uint64_t kHugeZeroFileBytes = uint64_t(4) << 30;
 
+// In the bytes of a file DCMTK saved in explicit VR little endian: where its
+// data set begins (after the meta header).
+size_t dataSetStart(const std::string& bytes);
+// In the bytes of a little-endian data set or file: where the pixel data's
+// header begins (the last (7FE0,0010)).
+size_t pixelDataAt(const std::string& bytes);
+
 }  // namespace dicomfx

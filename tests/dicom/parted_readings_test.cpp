@@ -37,7 +37,6 @@ using namespace dicomtest;
 namespace {
 Phantom small() { return withSize(Phantom(), 16, 16); }
 
-size_t dataSetStart(const std::string& b) { return 132 + 12 + le32(b, 140); }
 
 // What the reader takes from a file: its record (dumped), descriptive
 // strings, why it dropped the file, and frame 0's samples.
