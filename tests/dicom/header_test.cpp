@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "dicom_hostile.h"
-#include "dicom_structure_files.h"
 #include "dicom_test_util.h"
 #include "forked_run.h"
 #include "slice_decoder.h"
@@ -231,10 +228,10 @@ TEST(ReadHeader, StatusTextAtEveryTenthInstanceNumber)
     }
 }
 
-// A compressed slice due for decoding is read at once and parsed in memory:
-// whole, cut short or cut inside its meta header, it gives the record, verdict
-// and samples of a read that leaves its fragments in the file.
-TEST(ReadHeader, CompressedSliceReadAtOnceGivesTheSameRecordAndSamples)
+// A compressed slice due for decoding is decoded from the file open for its
+// header: whole, cut short or cut inside its meta header, it gives the record
+// and verdict of a header read alone, and DicomImage's samples.
+TEST(ReadHeader, CompressedSliceDecodedWithItsHeaderGivesTheSameRecordAndSamples)
 {
     TempDir dir;
     Phantom p;

@@ -17,7 +17,6 @@
 #include "jpeg_segments.h"
 #include "jpeg_stream_edits.h"
 #include "slice_decoder.h"
-#include "sound_pixel_data.h"
 
 using namespace dicomfx;
 using namespace dicomtest;

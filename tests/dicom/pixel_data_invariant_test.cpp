@@ -21,7 +21,6 @@
 #include "forked_run.h"
 #include "invariant_candidates.h"
 #include "slice_decoder.h"
-#include "sound_pixel_data.h"
 
 using namespace dicomfx;
 using namespace dicomtest;

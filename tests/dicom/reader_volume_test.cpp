@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-#include <sys/stat.h>
-
 #include "dicom_test_util.h"
 #include "slice_decoder.h"
 #include "slice_file.h"
@@ -91,7 +89,6 @@ TEST(DicomReaderVolume, EveryWayOfDecodingGivesDicomImagesVolume)
         other.seriesNumber = 9;
         other.namePrefix = "a";
         writePhantomSeries(dir / "a", other);
-        // Samples too large to come with the header.
         Phantom p = storedLayout(48, 48, 9, c.bits, c.isSigned, c.slope, c.intercept);
         p.namePrefix = "b";
         std::filesystem::create_directories(dir / "b");
@@ -118,7 +115,7 @@ TEST(DicomReaderVolume, AFileChangedAfterItsHeaderWasReadIsReadAnew)
 {
     TempDir dir;
     Phantom p;
-    p.rows = p.cols = 64;  // samples too large to come with the header
+    p.rows = p.cols = 64;
     const std::string path = dir / "slice.dcm";
     writeSlice(path, p, 0);
 
