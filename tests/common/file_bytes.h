@@ -1,6 +1,9 @@
 // A file's bytes read and written whole, and little-endian words in them.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,15 @@ inline std::string readFile(const std::string& path)
 inline void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What a file stores on disk (its holes left out, at most its size); 0 when
+// it cannot be seen.
+inline uint64_t storedBytes(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return std::min<uint64_t>(uint64_t(st.st_size), uint64_t(st.st_blocks) * 512);
 }
 
 // The bytes before and after a value of `hole` bytes that the file does not store.

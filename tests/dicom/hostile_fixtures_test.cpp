@@ -4,8 +4,6 @@
 // the reader reads them, after the walk over their structure.
 #include <cstdint>
 #include <fstream>
-
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "dicom_hostile.h"
 #include "dicom_overlay_lut.h"
 #include "dicom_reference.h"
+#include "file_bytes.h"
 #include "jpeg_segments.h"
 #include "slice_routes.h"
 
@@ -125,8 +124,6 @@ TEST(HostileFixtures, HugeValuesAreDeclaredAndTakeNoSpace)
         EXPECT_GE(e->getLengthField(), kHugeValueBytes - uint32_t(p.rows * p.cols * 2));
         EXPECT_LE(e->getLengthField(), kHugeValueBytes);
         EXPECT_GT(fileSize(dir / "f.dcm"), long(kHugeValueBytes));
-        struct stat st;
-        ASSERT_EQ(stat((dir / "f.dcm").c_str(), &st), 0);
-        EXPECT_LT(long(st.st_blocks) * 512, 16L << 20);
+        EXPECT_LT(storedBytes(dir / "f.dcm"), uint64_t(16) << 20);
     }
 }

@@ -2,7 +2,6 @@
 // nestings DCMTK reads to the declared depth (given stack enough), a deflated
 // data set that inflates past 2 GiB, values of the declared lengths in the
 // middle of the file, files of zeros. Holes stay holes.
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -84,11 +83,6 @@ uint64_t mostValueBytes(const DcmTagKey& tag, unsigned values)
     return bytes + bytes % 2;
 }
 
-uint64_t storedBytes(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? uint64_t(st.st_blocks) * 512 : 0;
-}
 }  // namespace
 
 TEST(StructureFixtures, NestingsReadToTheirDepthInTheirSyntax)
