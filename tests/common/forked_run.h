@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
@@ -28,7 +29,10 @@ struct ForkedRun {
     int signal = 0;           // the signal it ended by, by itself (0: it exited)
     std::string report;       // what the job returned
     long peakKb = 0;          // the child's peak resident memory
+    long startKb = 0;         // the child's resident memory as its job began
     int status = -1;          // how a child that ended by itself ended (a wait status)
+
+    long addedKb() const { return peakKb - startKb; }  // what the job added at its peak
 };
 
 struct ForkLimits {
@@ -71,7 +75,19 @@ struct Child {
     std::chrono::steady_clock::time_point until;
 };
 
-// The job in a child that writes what it returns into a pipe.
+// Writes all the bytes, as far as the pipe takes them.
+inline void writeAll(int fd, const char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+}
+
+// The job in a child that writes its resident memory as the job begins
+// (8 bytes), then what the job returns, into a pipe.
 inline Child start(const std::function<std::string()>& job, double seconds, uint64_t addressBytes)
 {
     Child c;
@@ -81,6 +97,8 @@ inline Child start(const std::function<std::string()>& job, double seconds, uint
     if (pid == 0) {
         close(fds[0]);
         if (addressBytes > 0) limitAddressSpace(addressBytes);
+        const int64_t startKb = residentKb(getpid());
+        writeAll(fds[1], reinterpret_cast<const char*>(&startKb), sizeof startKb);
         // An exception must not leave the job: the child would go on as the
         // test. It ends the child with status 2, named in the report.
         std::string report;
@@ -94,12 +112,7 @@ inline Child start(const std::function<std::string()>& job, double seconds, uint
             report = "uncaught exception";
             status = 2;
         }
-        size_t done = 0;
-        while (done < report.size()) {
-            const ssize_t n = write(fds[1], report.data() + done, report.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
+        writeAll(fds[1], report.data(), report.size());
         _exit(status);
     }
     close(fds[1]);
@@ -124,10 +137,17 @@ inline ForkedRun finish(Child& c, bool overMemory)
         run.status = c.status;
         if (WIFSIGNALED(c.status)) run.signal = WTERMSIG(c.status);
     }
+    std::string bytes;
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(c.out, buffer, sizeof buffer)) > 0) run.report.append(buffer, static_cast<size_t>(n));
+    while ((n = read(c.out, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
     close(c.out);
+    int64_t startKb = 0;
+    if (bytes.size() >= sizeof startKb) {
+        std::memcpy(&startKb, bytes.data(), sizeof startKb);
+        run.startKb = long(startKb);
+        run.report = bytes.substr(sizeof startKb);
+    }
     run.overMemory = overMemory;
     run.peakKb = c.usage.ru_maxrss;
     return run;

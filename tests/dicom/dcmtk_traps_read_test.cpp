@@ -62,15 +62,15 @@ TEST(DcmtkTrapReads, EachTrapReadsAsThePhantomsSlice)
     for (size_t k = 0; k < traps.size(); ++k) {
         const std::string series = dir / std::to_string(k);
         writeSeriesWithTrap(series, p, traps[k].write);
-        jobs.push_back([series, p] { return std::to_string(residentKb(getpid())) + " " + readOutcome(series, p); });
+        jobs.push_back([series, p] { return readOutcome(series, p); });
     }
     const std::vector<ForkedRun> runs = runForkedAll(jobs, bounds());
     for (size_t k = 0; k < traps.size(); ++k) {
         SCOPED_TRACE(traps[k].name);
         EXPECT_TRUE(runs[k].ended) << "stopped " << runs[k].stopped << ", signal " << runs[k].signal;
-        EXPECT_EQ(runs[k].report.substr(runs[k].report.find(' ') + 1), kRead);
+        EXPECT_EQ(runs[k].report, kRead);
         if (!kSanitizedBuild) {
-            EXPECT_LT(runs[k].peakKb - std::atol(runs[k].report.c_str()), kAllowanceKb);
+            EXPECT_LT(runs[k].addedKb(), kAllowanceKb);
         }
     }
 }

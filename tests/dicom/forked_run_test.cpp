@@ -69,4 +69,22 @@ TEST(ForkedRuns, TellACrashFromAStopAndEndOnAnException)
     EXPECT_EQ(runs[3].report, "returned");
 }
 
+// What a job adds to its child's memory is told apart from what the child
+// held as it began (a copy of this process).
+TEST(ForkedRuns, TellWhatTheJobAddedToTheChildsMemory)
+{
+    constexpr size_t kTouched = size_t(64) << 20;
+    const std::vector<ForkedRun> runs = runForkedAll({[] {
+                                                          std::vector<char> held(kTouched, '\1');
+                                                          return std::to_string(held.size());
+                                                      },
+                                                      [] { return std::string("nothing"); }},
+                                                     ForkLimits{60, 0, 0, 0});
+    ASSERT_TRUE(runs[0].ended && runs[1].ended);
+    EXPECT_EQ(runs[0].report, std::to_string(kTouched));
+    EXPECT_GT(runs[0].startKb, 0);
+    EXPECT_GE(runs[0].addedKb(), long(kTouched >> 10));
+    EXPECT_LT(runs[1].addedKb(), long(kTouched >> 10) / 4);
+}
+
 }  // namespace

@@ -206,15 +206,12 @@ TEST(PartedReadings, DcmtkAllocatesADeflatedValuesDeclaredLengthTheReaderNamesTh
     const std::string path = dir / "declared.dcm";
     writeDeclaredPastTheStream(path);
     ASSERT_LT(readFile(path).size(), size_t(4096));
-    const ForkedRun reader = runForkedAll({[&] {
-                                              const std::string start = std::to_string(residentKb(getpid())) + " ";
-                                              return start + readersTake(path).dropped;
-                                          }},
-                                          ForkLimits{60, 0, 1, uint64_t(600) << 20})[0];
+    const ForkedRun reader =
+        runForkedAll({[&] { return readersTake(path).dropped; }}, ForkLimits{60, 0, 1, uint64_t(600) << 20})[0];
     ASSERT_TRUE(reader.ended);
-    EXPECT_NE(reader.report.substr(reader.report.find(' ') + 1), "");
+    EXPECT_NE(reader.report, "");
     // 2.3 MB measured above the child's start.
-    EXPECT_LT(reader.peakKb - std::atol(reader.report.c_str()), 24L * 1024);
+    EXPECT_LT(reader.addedKb(), 24L * 1024);
 
     if (kSanitizedBuild || kThreadSanitizedBuild) GTEST_SKIP() << "address-space bounds do not hold under a sanitizer";
     const ForkedRun dcmtk = runForkedAll({[&] {
