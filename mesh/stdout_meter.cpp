@@ -6,16 +6,16 @@ StdoutCountingBuffer::int_type StdoutCountingBuffer::overflow(int_type c)
 {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     ++bytes;
-    return target_ ? target_->sputc(traits_type::to_char_type(c)) : c;
+    return target_->sputc(traits_type::to_char_type(c));
 }
 
 std::streamsize StdoutCountingBuffer::xsputn(const char* s, std::streamsize n)
 {
     bytes += uint64_t(n);
-    return target_ ? target_->sputn(s, n) : n;
+    return target_->sputn(s, n);
 }
 
-int StdoutCountingBuffer::sync() { return target_ ? target_->pubsync() : 0; }
+int StdoutCountingBuffer::sync() { return target_->pubsync(); }
 
 CoutBufferSwap::CoutBufferSwap(std::streambuf* buffer) : previous_(std::cout.rdbuf(buffer)) {}
 

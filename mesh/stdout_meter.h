@@ -5,9 +5,7 @@
 #include <streambuf>
 #include <string>
 
-#include "value_tree.h"
-
-// Counts what passes through to its target; without one it swallows it.
+// Counts what passes through to its target.
 class StdoutCountingBuffer : public std::streambuf {
 public:
     explicit StdoutCountingBuffer(std::streambuf* target) : target_(target) {}
