@@ -13,21 +13,6 @@ constexpr size_t kWindowBytes = 64 << 10;
 constexpr size_t kReadBytes = 4 << 10;  // the headers of an ordinary file
 }  // namespace
 
-size_t MemoryBytes::read(char* to, size_t n)
-{
-    const size_t count = std::min(n, size_ - at_);
-    std::memcpy(to, data_ + at_, count);
-    at_ += count;
-    return count;
-}
-
-uint64_t MemoryBytes::skip(uint64_t n)
-{
-    const size_t count = size_t(std::min<uint64_t>(n, size_ - at_));
-    at_ += count;
-    return count;
-}
-
 size_t FileBytes::read(char* to, size_t n)
 {
     if (at_ >= size_) return 0;

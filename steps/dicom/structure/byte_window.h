@@ -19,19 +19,6 @@ public:
     virtual uint64_t zerosAhead() { return 0; }
 };
 
-// The bytes of a buffer.
-class MemoryBytes : public ByteSource {
-public:
-    MemoryBytes(const char* data, size_t size) : data_(data), size_(size) {}
-    size_t read(char* to, size_t n) override;
-    uint64_t skip(uint64_t n) override;
-
-private:
-    const char* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 // The bytes of an open file of `size` bytes, from `offset` on.
 class FileBytes : public ByteSource {
 public:

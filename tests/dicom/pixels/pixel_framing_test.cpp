@@ -16,6 +16,7 @@
 #include "fragment_items.h"
 #include "jpeg_frame_header.h"
 #include "jpeg_segments.h"
+#include "memory_bytes.h"
 #include "pixel_codec.h"
 #include "rle_frame_header.h"
 
