@@ -1,16 +1,23 @@
 // The pixel data check before the decoders. Files no route may read are
 // refused by both, quickly and within bounded memory; those only the check
-// refuses are misread by DCMTK without it (it hangs, crashes, takes far more
-// memory than the image is worth, hands on samples it did not write, or reads
-// a file the format forbids). Legal but unusual files are read by both routes
-// with the samples of DCMTK's own decode of frame 0.
+// refuses are misread by DCMTK without it (it loops, crashes, takes far more
+// memory or work than the image is worth, hands on other samples than the
+// file's clean copy, or reads a file the format forbids). Legal but unusual
+// files are read by both routes with the samples of DCMTK's own decode of
+// frame 0.
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <dcmtk/dcmjpeg/djcodecd.h>
 
 #include "array_samples.h"
 #include "dicom_reference.h"
@@ -56,16 +63,100 @@ std::string routesThatRead(const std::string& path)
     return read.empty() ? "refused" : read;
 }
 
-// Both routes on DCMTK's own parse of the file, without the check.
+// The samples of a route, short enough for a report: their count and FNV-1a
+// over their bytes; "refused" when the route did not read the file.
+std::string digestOf(bool ok, const cArray& data)
+{
+    if (!ok) return "refused";
+    const uint16_t* p = data.ptr<uint16_t>();
+    const size_t count = p && data.elemType == tUshort ? size_t(data.width) * size_t(data.height) : 0;
+    uint64_t h = 14695981039346656037ull;
+    for (size_t k = 0; k < count; ++k)
+        for (const int shift : {0, 8}) h = (h ^ ((p[k] >> shift) & 0xFF)) * 1099511628211ull;
+    return std::to_string(count) + ":" + std::to_string(h);
+}
+
+// Both routes on DCMTK's own parse of the file, without the check: "refused",
+// or what each read ("direct DIGEST image DIGEST").
 std::string routesThatReadUnchecked(const std::string& path)
 {
     DcmFileFormat file;
     if (file.loadFile(path.c_str(), EXS_Unknown, EGL_noChange, 4096).bad()) return "refused";
     DecodedSlice direct;
-    if (decodeLoadedSlice(*file.getDataset(), direct)) return "direct";
-    return decodeCheckedWithDicomImage(*file.getDataset())->ok ? "image" : "refused";
+    const std::string directRead = digestOf(decodeLoadedSlice(*file.getDataset(), direct), direct.data);
+    const std::unique_ptr<DecodedSlice> image = decodeCheckedWithDicomImage(*file.getDataset());
+    const std::string imageRead = digestOf(image->ok, image->data);
+    if (directRead == "refused" && imageRead == "refused") return "refused";
+    return "direct " + directRead + " image " + imageRead;
 }
 
+// DCMTK's JPEG decoding, counted in a child: the marker words its bit-depth
+// scan reads, and the steps its IJG decoders report to a progress monitor
+// (one per row of blocks of each scan, and per output row). This program
+// defines DJCodecDecoder::readUint16 and jpegN_start_decompress, so
+// libdcmjpeg's calls to them come here first. Past its bound the child ends
+// at once, with the counter's exit status.
+constexpr int kPastMarkerWords = 77;
+constexpr int kPastDecoderSteps = 78;
+uint64_t markerWordBound = 0, decoderStepBound = 0;  // 0: not counted
+uint64_t markerWords = 0, decoderSteps = 0;
+
+template <class Function> Function dcmtksOwn(const char* symbol)
+{
+    void* own = ::dlsym(RTLD_NEXT, symbol);
+    if (!own) std::abort();
+    return reinterpret_cast<Function>(own);
+}
+
+// The head of the IJG libraries' decompression object and their progress
+// monitor.
+struct IjgProgress {
+    void (*monitor)(void* cinfo);
+    long passCounter, passLimit;
+    int completedPasses, totalPasses;
+};
+struct IjgCommon {
+    void* err;
+    void* mem;
+    IjgProgress* progress;
+};
+IjgProgress stepCounter{[](void*) {
+                            if (++decoderSteps > decoderStepBound) _exit(kPastDecoderSteps);
+                        },
+                        0, 0, 0, 0};
+
+int startDecompress(const char* symbol, void* cinfo)
+{
+    using Own = int (*)(void*);
+    const Own own = dcmtksOwn<Own>(symbol);
+    if (decoderStepBound > 0) static_cast<IjgCommon*>(cinfo)->progress = &stepCounter;
+    return own(cinfo);
+}
+
+// The job, its work counted within the bounds: sixteen times the file's
+// bytes in marker words (a scan that ends reads at most one per byte), and
+// the row's decoder steps.
+std::string countedUnchecked(const std::string& path, uint64_t steps)
+{
+    markerWordBound = 16 * uint64_t(fileSize(path));
+    decoderStepBound = steps;
+    return routesThatReadUnchecked(path);
+}
+}  // namespace
+
+Uint16 DJCodecDecoder::readUint16(const Uint8* data)
+{
+    using Own = Uint16 (*)(const Uint8*);
+    static const Own own = dcmtksOwn<Own>("_ZN14DJCodecDecoder10readUint16EPKh");
+    if (markerWordBound > 0 && ++markerWords > markerWordBound) _exit(kPastMarkerWords);
+    return own(data);
+}
+
+extern "C" int jpeg8_start_decompress(void* cinfo) { return startDecompress("jpeg8_start_decompress", cinfo); }
+extern "C" int jpeg12_start_decompress(void* cinfo) { return startDecompress("jpeg12_start_decompress", cinfo); }
+extern "C" int jpeg16_start_decompress(void* cinfo) { return startDecompress("jpeg16_start_decompress", cinfo); }
+
+namespace {
 // Each file written alone in a directory, then given to the job in a child
 // of its own.
 std::vector<ForkedRun> runEach(const std::vector<RefusedFile>& files, const std::string& dir,
@@ -96,25 +187,77 @@ TEST(PixelDataGate, FilesNoRouteMayReadAreRefusedQuickly)
     }
 }
 
-// The proof that each row marked as needing the check does: without it, DCMTK
-// does not refuse the file in order within the time and memory bounds. The
-// children are stopped at three seconds (those that hang or crawl take eight
-// or more in the Release build) or at twice the memory bound.
+// The proof that each row marked as needing the check does: without it,
+// DCMTK's read of the file shows its effect. A crash by a signal; a peak of
+// memory beyond the bound; a route that reads the file and its clean copy
+// with other samples; the bit-depth scan past its bound of marker words; the
+// decoder's steps past the row's count, where the clean copy's stay within
+// it; or a read of a file the format forbids, with its clean copy's samples.
+// The time limit is a safety net, over twenty times the slowest child (2.7 s
+// alone).
 TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
 {
     std::vector<RefusedFile> marked;
     for (RefusedFile& f : refusedFiles())
         if (f.withoutCheck == WithoutCheck::NeedsTheCheck) marked.push_back(std::move(f));
     TempDir dir;
-    const std::vector<ForkedRun> runs =
-        runEach(marked, dir.path(), routesThatReadUnchecked, ForkLimits{3, 2 * kPeakKb, 4});
+    std::vector<std::function<std::string()>> jobs;
     for (size_t k = 0; k < marked.size(); ++k) {
-        SCOPED_TRACE(marked[k].name + ": ended " + std::to_string(runs[k].ended) + ", " + runs[k].report + ", " +
-                     std::to_string(runs[k].peakKb) + " KiB");
-        EXPECT_FALSE(runs[k].ended && runs[k].report == "refused" && runs[k].peakKb < kPeakKb);
+        const std::string path = dir / (std::to_string(k) + ".dcm"), clean = dir / (std::to_string(k) + "-clean.dcm");
+        marked[k].write(path);
+        jobs.push_back([path, steps = marked[k].steps] { return countedUnchecked(path, steps); });
+        if (marked[k].writeClean) marked[k].writeClean(clean);
+        jobs.push_back([clean, steps = marked[k].steps, has = bool(marked[k].writeClean)] {
+            return has ? countedUnchecked(clean, steps) : "no clean copy";
+        });
+    }
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{60, 2 * kPeakKb, 4});
+    // Each route's samples ("refused" when it did not read the file); none
+    // when the child did not end.
+    const auto routes = [](const ForkedRun& r) {
+        std::istringstream in(r.report);
+        std::string route, read;
+        std::map<std::string, std::string> out;
+        while (r.ended && in >> route >> read) out[route] = read;
+        return out;
+    };
+    for (size_t k = 0; k < marked.size(); ++k) {
+        const ForkedRun& run = runs[2 * k];
+        const ForkedRun& clean = runs[2 * k + 1];
+        SCOPED_TRACE(marked[k].name + ": ended " + std::to_string(run.ended) + ", status " +
+                     std::to_string(run.status) + ", " + run.report + ", " + std::to_string(run.peakKb) +
+                     " KiB; clean: " + clean.report);
+        EXPECT_FALSE(run.ended && run.report == "refused" && run.peakKb < kPeakKb);
+        const bool exited = run.status != -1 && WIFEXITED(run.status);
+        // The routes that read the file, those of them that give the clean
+        // copy's samples, and those that read both with other samples.
+        size_t read = 0, same = 0, other = 0;
+        for (const auto& [route, samples] : routes(run)) {
+            if (samples == "refused") continue;
+            const std::string cleanRead = routes(clean)[route];
+            ++read;
+            same += cleanRead == samples;
+            other += cleanRead != samples && cleanRead != "refused" && !cleanRead.empty();
+        }
+        switch (marked[k].misread) {
+        case Misread::None: ADD_FAILURE() << "no effect named"; break;
+        case Misread::Signal: EXPECT_NE(run.signal, 0); break;
+        case Misread::Memory: EXPECT_TRUE(run.overMemory || run.peakKb > kPeakKb); break;
+        case Misread::OtherSamples: EXPECT_GT(other, 0u); break;
+        case Misread::EndlessBitDepthScan: EXPECT_TRUE(exited && WEXITSTATUS(run.status) == kPastMarkerWords); break;
+        case Misread::DecoderSteps:
+            EXPECT_TRUE(exited && WEXITSTATUS(run.status) == kPastDecoderSteps);
+            if (marked[k].writeClean) {
+                EXPECT_TRUE(clean.ended && clean.report != "refused");
+            }
+            break;
+        case Misread::ForbiddenFileRead:
+            EXPECT_GT(read, 0u);
+            EXPECT_EQ(same, read);
+            break;
+        }
     }
 }
-
 
 // Files DCMTK misreads on its own: the reader and every route read frame 0
 // as DCMTK reads the same frame in a plain file, within the same bounds.

@@ -12,18 +12,28 @@ namespace dicomtest {
 
 // What DCMTK's decoders do with a file without the check: refuse it, refuse
 // it only after asking for a frame buffer of gigabytes (resident or not, as
-// the allocator has it), or read it in a way only the check prevents: hang,
-// crash, take far more memory than the image is worth, hand on samples the
-// decoder did not write (or wrote scaled down), or read a file the format
-// forbids. NeedsTheWalk: DCMTK's parser does so before any pixel data is
+// the allocator has it), or read it in a way only the check prevents (its
+// Misread). NeedsTheWalk: DCMTK's parser does so before any pixel data is
 // checked; the walk (dicom_walk.h), which DCMTK's parse never replaces, finds
 // no data set the read can take.
 enum class WithoutCheck { DcmtkRefuses, DcmtkRefusesAfterAHugeRequest, NeedsTheCheck, NeedsTheWalk };
+
+// What DCMTK's read of a file that needs the check shows without it: a
+// signal; a peak of memory far beyond the image; a route that reads it and
+// its clean copy with other samples; a bit-depth scan that never ends; its
+// JPEG decoder taking more than `steps` steps (one per row of blocks of each
+// scan, and per output row); or a read of a file the format forbids, with the
+// samples of its clean copy.
+enum class Misread { None, Signal, Memory, OtherSamples, EndlessBitDepthScan, DecoderSteps, ForbiddenFileRead };
 
 struct RefusedFile {
     std::string name;
     std::function<void(const std::string& path)> write;
     WithoutCheck withoutCheck;
+    Misread misread = Misread::None;
+    uint64_t steps = 0;
+    // The same image without the fault (empty where the table has none).
+    std::function<void(const std::string& path)> writeClean;
 };
 
 std::vector<RefusedFile> refusedFiles();
