@@ -334,32 +334,45 @@ std::vector<RefusedFile> refusedFiles()
 
 std::vector<ReadPastFile> readPastFiles()
 {
+    using D = DcmtkMisread;
     const auto phantomFrame = [](const std::string&) { return expectedFrame(small(Codec::Raw), 0); };
     std::vector<ReadPastFile> files;
     // The structure of the file: DCMTK's parser recurses once per level
     // (crashes), loads every value of a deflated data set (2 GB), and the
     // header pass would load a position of 1.5 GiB whole.
-    for (const HostileFile& h : hostileFiles())
-        if (std::string(h.name).rfind("10000 nested", 0) == 0 || std::string(h.name).rfind("deflated", 0) == 0 ||
-            std::string(h.name).rfind("ImagePositionPatient", 0) == 0)
-            files.push_back({h.name, [write = h.write](const std::string& path) { write(path, small(Codec::Raw), 0); },
-                             phantomFrame});
+    const std::pair<const char*, DcmtkMisread> structure[] = {
+        {"10000 nested sequences, explicit VR little endian, undefined lengths", D::ParserRecurses},
+        {"10000 nested sequences, explicit VR little endian, defined lengths", D::ParserRecurses},
+        {"10000 nested sequences, implicit VR, undefined lengths", D::ParserRecurses},
+        {"10000 nested sequences, implicit VR, defined lengths", D::ParserRecurses},
+        {"10000 nested sequences, explicit VR big endian, undefined lengths", D::ParserRecurses},
+        {"10000 nested sequences, explicit VR big endian, defined lengths", D::ParserRecurses},
+        {"deflated: 2 GiB of zeros in 2 MB", D::ParserLoadsWhole},
+        {"ImagePositionPatient of 1.5 GiB, implicit VR", D::ParserLoadsWhole},
+    };
+    for (const auto& [name, misread] : structure) files.push_back({name, hostileWrite(name), phantomFrame, misread, {}});
     // Packed bits: frame 0 alone reaches DicomImage, which unpacks every frame
-    // it is given, counting samples in 32 bits; the reference is the same
-    // frame in a file of one frame.
-    for (const int side : {1024, 4096})
+    // it is given, counting samples in 32 bits (4096 x 4096 x 256 of them
+    // count as none); the reference is the same frame in a file of one frame.
+    for (const int side : {1024, 4096}) {
+        const int frames = side == 1024 ? 100 : 256;
+        const Write oneFrame = [side](const std::string& path) {
+            writePackedFrames(path, small(Codec::Raw), 0, side, 1);
+        };
         files.push_back({"1-bit, " + std::to_string(side) + " x " + std::to_string(side) + " x " +
-                             std::to_string(side == 1024 ? 100 : 256) + " frames",
-                         [side](const std::string& path) {
-                             writePackedFrames(path, small(Codec::Raw), 0, side, side == 1024 ? 100 : 256);
+                             std::to_string(frames) + " frames",
+                         [side, frames](const std::string& path) {
+                             writePackedFrames(path, small(Codec::Raw), 0, side, frames);
                          },
-                         [side](const std::string& path) {
+                         [oneFrame](const std::string& path) {
                              const std::string one = path + ".one.dcm";
-                             writePackedFrames(one, small(Codec::Raw), 0, side, 1);
+                             oneFrame(one);
                              const std::vector<uint16_t> frame = dcmtkFrame0(one);
                              std::filesystem::remove(one);
                              return frame;
-                         }});
+                         },
+                         side == 1024 ? D::ImageUnpacksEveryFrame : D::ImageCountWraps, oneFrame});
+    }
     return files;
 }
 

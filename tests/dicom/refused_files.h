@@ -38,6 +38,13 @@ struct RefusedFile {
 
 std::vector<RefusedFile> refusedFiles();
 
+// What DCMTK's own read of a file the reader reads past does: its parser
+// recurses once per level of nesting (and crashes), or loads values of
+// gigabytes whole (every value of a deflated data set, a position); or
+// DicomImage, given frame 0 of packed bits, unpacks every frame (memory one
+// frame does not need), or counts their samples in 32 bits (and crashes).
+enum class DcmtkMisread { ParserRecurses, ParserLoadsWhole, ImageUnpacksEveryFrame, ImageCountWraps };
+
 // Files DCMTK's own parse or decoders misread that the reader reads: their
 // structure is passed by length, or frame 0 alone reaches the decoders. The
 // reference is frame 0 as the program stores it.
@@ -45,6 +52,9 @@ struct ReadPastFile {
     std::string name;
     std::function<void(const std::string& path)> write;
     std::function<std::vector<uint16_t>(const std::string& path)> reference;
+    DcmtkMisread misread;
+    // The same frame 0 in a file of one frame (packed bits only).
+    std::function<void(const std::string& path)> writeOneFrame;
 };
 std::vector<ReadPastFile> readPastFiles();
 

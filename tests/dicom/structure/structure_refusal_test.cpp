@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +17,7 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
 #include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
@@ -81,28 +82,42 @@ TEST(StructureRefusal, TheReadEndsInOrderWithinBounds)
 }
 
 namespace {
-// What DCMTK's own parse of a file does, as the proofs below see it.
-enum class Effect { Crash, AllocationFails, WarnsPerElement };
+// What DCMTK's own read of a file does, as the proofs below see it: its parse
+// crashes, asks for more memory than the bound, or warns once per element;
+// DicomImage on it (frame 0) asks for more memory than one frame needs, or
+// crashes.
+enum class Effect { Crash, AllocationFails, WarnsPerElement, ImageAllocationFails, ImageCrash };
 
 struct DcmtkTrip {
     std::string name;
     std::function<void(const std::string& path)> write;
     Effect effect;
+    // For DicomImage: frame 0, and the same frame in a file of its own.
+    std::vector<uint16_t> reference;
+    std::function<void(const std::string& path)> writeOneFrame;
 };
 
-// The files whose structure the reader passes by length, or holds no data
-// set, at a size that shows the effect: 10,000 levels of nesting, 2 GiB
-// inflated, a position of 1.5 GiB, 1 MiB of zeros.
-std::vector<DcmtkTrip> dcmtkTrips()
+// The files DCMTK's own read trips on, at a size that shows the effect:
+// 10,000 levels of nesting, 2 GiB inflated, a position of 1.5 GiB, 1 MiB of
+// zeros, and frames of packed bits.
+std::vector<DcmtkTrip> dcmtkTrips(const TempDir& dir)
 {
     std::vector<DcmtkTrip> trips;
     for (const ReadPastFile& f : readPastFiles()) {
-        if (f.name.rfind("1-bit", 0) == 0) continue;  // frames, not structure
-        const Effect e = f.name.rfind("10000 nested", 0) == 0 ? Effect::Crash : Effect::AllocationFails;
-        trips.push_back({f.name, f.write, e});
+        switch (f.misread) {
+        case DcmtkMisread::ParserRecurses: trips.push_back({f.name, f.write, Effect::Crash, {}, {}}); break;
+        case DcmtkMisread::ParserLoadsWhole: trips.push_back({f.name, f.write, Effect::AllocationFails, {}, {}}); break;
+        case DcmtkMisread::ImageUnpacksEveryFrame:
+        case DcmtkMisread::ImageCountWraps:
+            trips.push_back({f.name, f.write,
+                             f.misread == DcmtkMisread::ImageCountWraps ? Effect::ImageCrash
+                                                                        : Effect::ImageAllocationFails,
+                             f.reference(dir / "reference.dcm"), f.writeOneFrame});
+            break;
+        }
     }
     trips.push_back({"1 MiB of zeros after DICM", [](const std::string& path) { writeZeros(path, 1 << 20, true); },
-                     Effect::WarnsPerElement});
+                     Effect::WarnsPerElement, {}, {}});
     return trips;
 }
 
@@ -143,35 +158,116 @@ std::string dcmtksOwnParse(const std::string& path)
     counter.join();
     return outcome + " " + std::to_string(count);
 }
+
+// This process's address space now.
+uint64_t addressSpaceBytes()
+{
+    long pages = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+    return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// The room DicomImage is given beyond the address space it starts in: 64 MiB,
+// four times what one frame of 4096 x 4096 takes unpacked.
+constexpr uint64_t kFrameRoom = uint64_t(64) << 20;
+
+// DicomImage's frame 0 on DCMTK's parse of the whole file, within `room`
+// more address space (0: the child's bound alone): "frame 0" when it holds
+// the reference samples, "other samples", or "no image" with its status.
+std::string dicomImageFrame0(const std::string& path, const std::vector<uint16_t>& reference, uint64_t room)
+{
+    if (room > 0) limitAddressSpace(addressSpaceBytes() + room);
+    DcmFileFormat file;
+    if (file.loadFile(path.c_str()).bad()) return "not parsed";
+    const DicomImage image(&file, EXS_Unknown, 0UL, 0UL, 1UL);
+    if (image.getStatus() != EIS_Normal) return "no image " + std::to_string(int(image.getStatus()));
+    const DiPixel* pixels = image.getInterData();
+    if (!pixels || !pixels->getData() || pixels->getCount() < reference.size()) return "other samples";
+    // As the program stores them: modality value + 32768.
+    const auto same = [&](const auto* values) {
+        for (size_t k = 0; k < reference.size(); ++k)
+            if (uint16_t(int64_t(values[k]) + 32768) != reference[k]) return false;
+        return true;
+    };
+    const void* data = pixels->getData();
+    bool equal = false;
+    switch (pixels->getRepresentation()) {
+    case EPR_Uint8: equal = same(static_cast<const Uint8*>(data)); break;
+    case EPR_Sint8: equal = same(static_cast<const Sint8*>(data)); break;
+    case EPR_Uint16: equal = same(static_cast<const Uint16*>(data)); break;
+    case EPR_Sint16: equal = same(static_cast<const Sint16*>(data)); break;
+    case EPR_Uint32: equal = same(static_cast<const Uint32*>(data)); break;
+    case EPR_Sint32: equal = same(static_cast<const Sint32*>(data)); break;
+    }
+    return equal ? "frame 0" : "other samples";
+}
 }  // namespace
 
 // The proof, clock-free: DCMTK's own parse of each file crashes by a signal
 // (its parser recurses once per level), asks for more memory than 1 GB (it
 // loads every value of a deflated data set, and the position whole), or warns
-// once per element of a file of zeros. The reader reads each of them (or
-// names it) in its bounds, above.
-TEST(StructureRefusal, DcmtksOwnParseOfTheFilesShowsTheFault)
+// once per element of a file of zeros. DicomImage, given frame 0 of packed
+// bits, asks for more room than the same frame in a file of its own reads in
+// (it unpacks every frame; with no such bound it reads frame 0), or crashes
+// (its count of 2^32 samples is 0). The reader reads each of them (or names
+// it) in its bounds, above.
+TEST(StructureRefusal, DcmtksOwnReadOfTheFilesShowsTheFault)
 {
     if (kSanitizedBuild) GTEST_SKIP() << "address-space bounds do not hold under AddressSanitizer";
-    const std::vector<DcmtkTrip> trips = dcmtkTrips();
     TempDir dir;
+    const std::vector<DcmtkTrip> trips = dcmtkTrips(dir);
     std::vector<std::function<std::string()>> jobs;
     for (size_t k = 0; k < trips.size(); ++k) {
+        const DcmtkTrip& t = trips[k];
         const std::string path = dir / ("f" + std::to_string(k) + ".dcm");
-        trips[k].write(path);
-        jobs.push_back([path] { return dcmtksOwnParse(path); });
-    }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{120, 0, 4, uint64_t(1) << 30});
-    for (size_t k = 0; k < trips.size(); ++k) {
-        SCOPED_TRACE(trips[k].name + ": " + runs[k].report);
-        switch (trips[k].effect) {
-        case Effect::Crash:
-            EXPECT_TRUE(runs[k].status != -1 && WIFSIGNALED(runs[k].status) && WTERMSIG(runs[k].status) == SIGSEGV);
+        const std::string one = dir / ("one" + std::to_string(k) + ".dcm");
+        t.write(path);
+        switch (t.effect) {
+        case Effect::ImageAllocationFails:
+            // The file and its one frame in the room, and the file without it.
+            t.writeOneFrame(one);
+            jobs.push_back([path, r = t.reference] { return dicomImageFrame0(path, r, kFrameRoom); });
+            jobs.push_back([one, r = t.reference] { return dicomImageFrame0(one, r, kFrameRoom); });
+            jobs.push_back([path, r = t.reference] { return dicomImageFrame0(path, r, 0); });
             break;
-        case Effect::AllocationFails: EXPECT_EQ(runs[k].report.rfind("allocation failed", 0), 0u); break;
-        case Effect::WarnsPerElement: EXPECT_GE(std::stoul(runs[k].report.substr(7)), size_t(1 << 20) / 8 * 9 / 10); break;
+        case Effect::ImageCrash: jobs.push_back([path, r = t.reference] { return dicomImageFrame0(path, r, 0); }); break;
+        default: jobs.push_back([path] { return dcmtksOwnParse(path); }); break;
         }
     }
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, ForkLimits{120, 0, 4, uint64_t(1) << 30});
+    size_t next = 0;
+    std::map<Effect, int> rows;
+    for (const DcmtkTrip& t : trips) {
+        const ForkedRun& run = runs[next++];
+        SCOPED_TRACE(t.name + ": " + run.report);
+        ++rows[t.effect];
+        switch (t.effect) {
+        case Effect::Crash:
+        case Effect::ImageCrash:
+            EXPECT_TRUE(run.status != -1 && WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV);
+            break;
+        case Effect::AllocationFails: EXPECT_EQ(run.report.rfind("allocation failed", 0), 0u); break;
+        case Effect::WarnsPerElement: EXPECT_GE(std::stoul(run.report.substr(7)), size_t(1 << 20) / 8 * 9 / 10); break;
+        case Effect::ImageAllocationFails: {
+            const ForkedRun& oneFrame = runs[next++];
+            const ForkedRun& unbounded = runs[next++];
+            EXPECT_EQ(run.report.rfind("no image", 0), 0u);
+            EXPECT_EQ(oneFrame.report, "frame 0");
+            EXPECT_EQ(unbounded.report, "frame 0");
+            EXPECT_GT(uint64_t(unbounded.peakKb) << 10, kFrameRoom);
+            break;
+        }
+        }
+    }
+    // Every kind of trip is there.
+    EXPECT_EQ(rows[Effect::Crash], 6);
+    EXPECT_EQ(rows[Effect::AllocationFails], 2);
+    EXPECT_EQ(rows[Effect::WarnsPerElement], 1);
+    EXPECT_EQ(rows[Effect::ImageAllocationFails], 1);
+    EXPECT_EQ(rows[Effect::ImageCrash], 1);
 }
 
 TEST(StructureRefusal, LegalFilesReadWithDcmtksFrame0WithinBounds)
