@@ -21,7 +21,6 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
-#include "dicom_messages.h"
 #include "dicom_reference.h"
 #include "dicom_structure_files.h"
 #include "dicom_test_util.h"
@@ -329,8 +328,8 @@ TEST(StructureRefusal, DescriptiveStringsAreKeptAsTheyStandUpToTheBound)
     EXPECT_EQ(first["Manufacturer"].rString(), std::string(64, 'M'));
     EXPECT_EQ(first["StationName"].rString(), std::string(16, 'S'));
     EXPECT_EQ(first["ImageType"].rString(), "ORIGINAL\\PRIMARY\\AXIAL\\ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(first["ImagePositionZ"].rFloat(), 40.0f);
-    EXPECT_EQ(first["SeriesNumber"].rInt(), 1);
+    EXPECT_EQ(first["ImagePositionZ"].rFloat(), float(p.origin[2]));
+    EXPECT_EQ(first["SeriesNumber"].rInt(), p.seriesNumber);
 
     TempDir over;
     for (int z = 0; z < p.slices; ++z)
@@ -383,7 +382,9 @@ TEST(StructureRefusal, DcmtkWritesAFewLinesPerFileAtMost)
         const std::string error = ReadRun(req).error;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(error, "");
-        EXPECT_LE(lines(err), log ? size_t(p.slices) * 3 * kDicomMessagesPerFile : 0u) << err.substr(0, 2000);
+        // Four lines a file per reading of it, three readings: literals, so
+        // a larger limit in the code fails the test.
+        EXPECT_LE(lines(err), log ? size_t(p.slices) * 3 * 4 : 0u) << err.substr(0, 2000);
         if (log) {
             EXPECT_GT(lines(err), 0u);
         }
