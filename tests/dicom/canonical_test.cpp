@@ -4,7 +4,9 @@
 // strings, the samples and their range that the reader takes from it are
 // those that DCMTK's own parse of the whole file gives. And what DCMTK parses
 // holds nothing but the kept elements and frame 0.
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcpixseq.h>
 #include <dcmtk/dcmdata/dcpxitem.h>
@@ -23,6 +26,8 @@
 #include "dicom_reference.h"
 #include "dicom_test_util.h"
 #include "dicom_unusual.h"
+#include "file_bytes.h"
+#include "slice_file.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -115,13 +120,70 @@ TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
     }
 }
 
-// What DCMTK parses: the kept elements in ascending order, and frame 0 alone,
-// its fragments joined after an empty offset table, Number of Frames 1; no
-// private element, and none of the file's own meta header but the syntax.
+namespace {
+uint16_t le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint32_t le32(const std::string& b, size_t at) { return uint32_t(le16(b, at)) | uint32_t(le16(b, at + 2)) << 16; }
+
+// The tags of the elements that stand in the data set of explicit VR little
+// endian bytes from `at` on (a sequence's items passed), in their order.
+std::vector<uint32_t> topLevelTags(const std::string& b, size_t at)
+{
+    std::vector<uint32_t> tags;
+    int depth = 0;
+    while (at + 8 <= b.size()) {
+        const uint32_t tag = uint32_t(le16(b, at)) << 16 | le16(b, at + 2);
+        if (tag >> 16 == 0xFFFE) {  // an item or a delimiter: its content follows
+            depth -= tag == 0xFFFEE0DD;
+            at += 8;
+            continue;
+        }
+        const std::string vr = b.substr(at + 4, 2);
+        const bool longLength = std::string("OB OD OF OL OV OW SQ SV UC UN UR UT UV").find(vr) != std::string::npos;
+        const uint32_t length = longLength ? le32(b, at + 8) : le16(b, at + 6);
+        at += longLength ? 12 : 8;
+        if (depth == 0) tags.push_back(tag);
+        if (length == 0xFFFFFFFFu) ++depth;
+        else at += length;
+    }
+    return tags;
+}
+
+// An element of explicit VR little endian with a value of 2-byte length.
+std::string element(uint16_t group, uint16_t number, const char* vr, const std::string& value)
+{
+    const std::string head{char(group), char(group >> 8), char(number), char(number >> 8), vr[0], vr[1],
+                           char(value.size()), char(value.size() >> 8)};
+    return head + value;
+}
+}  // namespace
+
+// What DCMTK parses: the kept elements in ascending order in the canonical
+// bytes (the file holds Series Number after the image pixel module), and
+// frame 0 alone, its fragments joined after an empty offset table, Number of
+// Frames 1; no private element, and none of the file's own meta header but
+// the syntax.
 TEST(CanonicalDataSet, HoldsTheKeptElementsAndFrame0Alone)
 {
     TempDir dir;
     writeJpegFramesInFragments(dir / "frames.dcm", true);
+    {
+        // Series Number moved before the pixel data, a private creator and
+        // element beside it.
+        std::string b = readFile(dir / "frames.dcm");
+        const size_t series = b.find(element(0x0020, 0x0011, "IS", "").substr(0, 6), 132);
+        ASSERT_NE(series, std::string::npos);
+        const std::string moved = b.substr(series, 8 + le16(b, series + 6));
+        b.erase(series, moved.size());
+        const size_t pixels = b.rfind(std::string("\xE0\x7F\x10\x00OB", 6));
+        ASSERT_NE(pixels, std::string::npos);
+        const std::string added =
+            moved + element(0x0009, 0x0010, "LO", "VOLMESH ") + element(0x0009, 0x1001, "LO", "private ");
+        b.insert(pixels, added);
+        writeFile(dir / "frames.dcm", b);
+        const std::vector<uint32_t> fileTags = topLevelTags(b.substr(0, pixels + added.size()), 132);
+        ASSERT_FALSE(std::is_sorted(fileTags.begin(), fileTags.end()));
+        ASSERT_EQ(std::count(fileTags.begin(), fileTags.end(), 0x00091001u), 1);
+    }
     DcmFileFormat file;
     ASSERT_TRUE(file.loadFile((dir / "frames.dcm").c_str()).good());
     DcmPixelSequence* original = nullptr;
@@ -153,6 +215,28 @@ TEST(CanonicalDataSet, HoldsTheKeptElementsAndFrame0Alone)
         }
     }
 
+    // The canonical bytes: the meta header of the syntax alone, then the
+    // kept elements in ascending order, none private.
+    SliceFile slice(dir / "frames.dcm");
+    std::string reason;
+    ASSERT_TRUE(slice.readHeader(reason)) << reason;
+    const std::string head = canonicalHead(slice.walked());
+    ASSERT_EQ(head.substr(128, 4), "DICM");
+    const std::vector<uint32_t> headTags = topLevelTags(head, 132);
+    ASSERT_GT(headTags.size(), 3u);
+    EXPECT_GT(headTags[3] >> 16, 2u);
+    EXPECT_EQ(std::vector<uint32_t>(headTags.begin(), headTags.begin() + 3),
+              (std::vector<uint32_t>{0x00020000, 0x00020001, 0x00020010}));
+    EXPECT_TRUE(std::adjacent_find(headTags.begin(), headTags.end(), std::greater_equal<uint32_t>()) == headTags.end());
+    EXPECT_TRUE(std::count(headTags.begin(), headTags.end(), 0x00200011u) == 1);
+    for (const uint32_t tag : headTags) EXPECT_EQ((tag >> 16) % 2, 0u) << std::hex << tag;
+    EXPECT_EQ(head.find("VOLMESH"), std::string::npos);
+    OFString instance, implementation;
+    ASSERT_TRUE(file.getMetaInfo()->findAndGetOFString(DCM_MediaStorageSOPInstanceUID, instance).good());
+    ASSERT_TRUE(file.getMetaInfo()->findAndGetOFString(DCM_ImplementationVersionName, implementation).good());
+    EXPECT_EQ(head.find(instance.c_str()), std::string::npos);
+    EXPECT_EQ(head.find(implementation.c_str()), std::string::npos);
+
     DcmFileFormat canonical;
     ASSERT_TRUE(loadSliceFrame(dir / "frames.dcm", canonical));
     DcmDataset& ds = *canonical.getDataset();
@@ -163,6 +247,10 @@ TEST(CanonicalDataSet, HoldsTheKeptElementsAndFrame0Alone)
         EXPECT_TRUE(tag.getGroup() % 2 == 0) << tag.toString();
         EXPECT_TRUE(tag != DCM_SOPInstanceUID && tag != DCM_PatientName) << tag.toString();
     }
+    OFString series, fileSeries;
+    ASSERT_TRUE(ds.findAndGetOFString(DCM_SeriesNumber, series).good());
+    ASSERT_TRUE(file.getDataset()->findAndGetOFString(DCM_SeriesNumber, fileSeries).good());
+    EXPECT_EQ(series, fileSeries);
     OFString frames;
     ASSERT_TRUE(ds.findAndGetOFString(DCM_NumberOfFrames, frames).good());
     EXPECT_EQ(frames, "1");
