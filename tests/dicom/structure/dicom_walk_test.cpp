@@ -5,12 +5,14 @@
 // and how far it inflates a deflated data set.
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -301,14 +303,65 @@ TEST(DicomWalk, NothingPastThePixelDataIsReadAndPassedValuesAreNotRead)
     EXPECT_LT(tail.bytesRead, uint64_t(256) << 10);
 }
 
+namespace {
+// The deflated data set of a file inflated in pieces, up to its first `most`
+// bytes: the file's bytes up to where they end (its meta header and what they
+// inflate from), and where the pixel data's value starts in it (0: not seen).
+struct Inflation {
+    uint64_t fileBytes = 0;
+    uint64_t pixelValue = 0;
+};
+
+Inflation inflation(const std::string& b, uint64_t most)
+{
+    const size_t start = 144 + (uint32_t(uint8_t(b[140])) | uint32_t(uint8_t(b[141])) << 8 |
+                                uint32_t(uint8_t(b[142])) << 16 | uint32_t(uint8_t(b[143])) << 24);
+    z_stream z{};
+    if (start > b.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + start));
+    z.avail_in = uInt(b.size() - start);
+    const std::string pixelTag = le16(0x7FE0) + le16(0x0010) + "OW";
+    std::vector<char> out(1 << 20);
+    std::string seen;
+    Inflation result;
+    uint64_t done = 0;
+    while (done < most) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(std::min<uint64_t>(out.size(), most - done));
+        const int status = inflate(&z, Z_NO_FLUSH);
+        const size_t got = size_t(reinterpret_cast<char*>(z.next_out) - out.data());
+        if (result.pixelValue == 0) {
+            // The bytes of this piece after the last five of the one before.
+            const size_t kept = seen.size();
+            seen += std::string(out.data(), got);
+            const size_t at = seen.find(pixelTag);
+            if (at != std::string::npos) result.pixelValue = done - kept + at + 12;
+            seen = seen.substr(seen.size() - std::min<size_t>(5, seen.size()));
+        }
+        done += got;
+        if (status != Z_OK) break;
+    }
+    result.fileBytes = start + z.total_in;
+    inflateEnd(&z);
+    return result;
+}
+}  // namespace
+
 // A deflated data set is inflated up to its pixel data, within 64 MiB before
-// it: zeros after the pixel data are never inflated.
+// it: what is read of the file is what inflates to that, and the window and
+// input the inflater reads ahead; zeros after the pixel data are never
+// inflated.
 TEST(DicomWalk, DeflatedDataSetsInflateWithinTheirBound)
 {
     TempDir dir;
     writeDeflatedSlice(dir / "slice.dcm", small(), 0);
     EXPECT_TRUE(walked(dir / "slice.dcm").ok);
     const uint64_t mib = 1 << 20;
+    // A window of 64 KiB and the 16 KiB the inflater takes at a time.
+    const uint64_t readAhead = 80 << 10;
+    // Pixel data that deflates to far more than that: a walk that reads it
+    // breaks the bound.
+    const Phantom wide = withSize(Phantom(), 1024, 1024);
     struct Case {
         uint64_t zeros;
         bool before;
@@ -316,7 +369,7 @@ TEST(DicomWalk, DeflatedDataSetsInflateWithinTheirBound)
     };
     for (const Case& c : {Case{48 * mib, true, true}, Case{72 * mib, true, false}, Case{kBombValueBytes, false, true}}) {
         SCOPED_TRACE(std::to_string(c.zeros / mib) + (c.before ? " MiB before" : " MiB after"));
-        writeDeflatedZeros(dir / "zeros.dcm", small(), 0, c.zeros, c.before);
+        writeDeflatedZeros(dir / "zeros.dcm", wide, 0, c.zeros, c.before);
         const Walked w = walked(dir / "zeros.dcm");
         EXPECT_EQ(w.ok, c.reads) << w.reason;
         EXPECT_TRUE(w.file.deflated);
@@ -326,7 +379,16 @@ TEST(DicomWalk, DeflatedDataSetsInflateWithinTheirBound)
             EXPECT_NE(w.reason.find("64 MiB"), std::string::npos) << w.reason;
         }
         // What it read of the file: the deflated bytes up to the pixel data at most.
-        EXPECT_LT(w.bytesRead, uint64_t(fileSize(dir / "zeros.dcm")) / (c.before ? 1 : 16) + (64 << 10));
+        const uint64_t size = uint64_t(fileSize(dir / "zeros.dcm"));
+        EXPECT_LT(w.bytesRead, size / (c.before ? 1 : 16) + (64 << 10));
+        if (c.before) {
+            // What inflates to the pixel data's value, or to the 64 MiB bound.
+            const std::string b = readFile(dir / "zeros.dcm");
+            const uint64_t needed =
+                inflation(b, c.reads ? inflation(b, UINT64_MAX).pixelValue : 64 * mib).fileBytes;
+            ASSERT_LT(needed + readAhead, size);
+            EXPECT_LE(w.bytesRead, needed + readAhead);
+        }
     }
 }
 
