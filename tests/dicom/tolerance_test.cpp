@@ -6,6 +6,7 @@
 // space.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,33 @@ std::vector<float> values(const std::string& text)
     std::string value;
     while (std::getline(in, value, '\\')) out.push_back(float(std::atof(value.c_str())));
     return out;
+}
+
+// Half a unit in the last digit of a decimal string: 5e-10 for
+// "0.000456413".
+double halfLastDigit(const std::string& text)
+{
+    const size_t e = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, e);
+    const size_t point = mantissa.find('.');
+    const size_t digits = mantissa.find_last_of("0123456789");
+    const int decimals = point == std::string::npos || digits < point ? 0 : int(digits - point);
+    const int exponent = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+    return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// Whether each backslash-separated value of `a` is that of `b` to the last
+// digit `b` holds.
+bool sameValues(const std::string& a, const std::string& b)
+{
+    std::stringstream inA(a), inB(b);
+    std::string x, y;
+    while (std::getline(inB, y, '\\')) {
+        if (!std::getline(inA, x, '\\')) return false;
+        if (std::fabs(std::strtod(x.c_str(), nullptr) - std::strtod(y.c_str(), nullptr)) > halfLastDigit(y) * (1 + 1e-9))
+            return false;
+    }
+    return !std::getline(inA, x, '\\');
 }
 
 std::string headerText(const std::array<float, 3>& position, float spacing, const std::string& modality)
@@ -111,17 +139,28 @@ TEST(FormFaultFixtures, DcmtkReadsEachFaultyFileAsItsCleanCopy)
         const std::string faulty = dir / "faulty.dcm", clean = dir / "clean.dcm";
         f.write(faulty);
         f.writeClean(clean);
-        DcmFileFormat file;
-        ASSERT_TRUE(file.loadFile(faulty.c_str()).good());
-        OFString position, spacing, modality;
-        DcmDataset* ds = file.getDataset();
-        ASSERT_TRUE(ds->findAndGetOFStringArray(DCM_ImagePositionPatient, position).good());
-        ASSERT_TRUE(ds->findAndGetOFStringArray(DCM_PixelSpacing, spacing).good());
-        ASSERT_TRUE(ds->findAndGetOFString(DCM_Modality, modality).good());
-        const std::vector<float> p = values(position.c_str());
-        ASSERT_EQ(p.size(), 3u);
-        EXPECT_EQ(headerText({p[0], p[1], p[2]}, values(spacing.c_str()).at(0), modality.c_str()),
+        // DCMTK's parse of the faulty file and of its clean copy: the values
+        // the fixture was written with, and those of the clean copy (to the
+        // last digit its text holds) that the program takes.
+        OFString position[2], spacing[2], modality[2];
+        for (const int k : {0, 1}) {
+            SCOPED_TRACE(k == 0 ? "faulty" : "clean");
+            DcmFileFormat file;
+            ASSERT_TRUE(file.loadFile((k == 0 ? faulty : clean).c_str()).good());
+            DcmDataset* ds = file.getDataset();
+            ASSERT_TRUE(ds->findAndGetOFStringArray(DCM_ImagePositionPatient, position[k]).good());
+            ASSERT_TRUE(ds->findAndGetOFStringArray(DCM_PixelSpacing, spacing[k]).good());
+            ASSERT_TRUE(ds->findAndGetOFString(DCM_Modality, modality[k]).good());
+            ASSERT_EQ(values(position[k].c_str()).size(), 3u);
+        }
+        const std::vector<float> p = values(position[0].c_str());
+        EXPECT_EQ(headerText({p[0], p[1], p[2]}, values(spacing[0].c_str()).at(0), modality[0].c_str()),
                   headerText(f.position, f.spacing, "CT"));
+        EXPECT_TRUE(sameValues(position[0].c_str(), position[1].c_str())) << position[0] << " and " << position[1];
+        // The first spacing, the one the program takes.
+        const auto first = [](const OFString& list) { return std::string(list.c_str()).substr(0, list.find("\\")); };
+        EXPECT_TRUE(sameValues(first(spacing[0]), first(spacing[1]))) << spacing[0] << " and " << spacing[1];
+        EXPECT_EQ(modality[0], modality[1]);
 
         const std::vector<uint16_t> reference = dcmtkFrame0(clean);
         ASSERT_FALSE(reference.empty());
