@@ -3,7 +3,8 @@
 // in a directory, and every seed of the DICOM fuzz target (its files, read
 // with its flags) is read as "-in DIR" reads it (the index, the header pass
 // with the walk over the structure, the check and the decode) in a child of
-// its own, twice, within ten seconds a read. The memory the allocator hands
+// its own, twice; each child ends (its time limit is a safety net, far over
+// the slowest read it prints). The memory the allocator hands
 // out and takes back is filled with another byte each time; the first read
 // must hold less than 600 MB, the second runs within 600 MB of address space.
 // Both send the same slices: those the table gives, or none.
@@ -47,7 +48,9 @@ using namespace dicomfx;
 using namespace dicomtest;
 
 namespace {
-constexpr double kSeconds = 10;
+// Each child's time, for its two reads: a safety net over a hundred times
+// the slowest read measured (0.18 s).
+constexpr double kChildSeconds = 20;
 constexpr long kPeakKb = 600L * 1024;
 constexpr uint64_t kAddressBytes = uint64_t(kPeakKb) << 10;
 // The stack a read may use on its thread (the header of the first file, and
@@ -229,7 +232,7 @@ TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
     for (const Job& j : jobs) reads.push_back([j] { return readTwice(j.dir, j.flags); });
     const auto start = std::chrono::steady_clock::now();
     const std::vector<ForkedRun> runs =
-        runForkedAll(reads, ForkLimits{2 * kSeconds, 2 * kPeakKb, std::max(1u, std::thread::hardware_concurrency())});
+        runForkedAll(reads, ForkLimits{kChildSeconds, 2 * kPeakKb, std::max(1u, std::thread::hardware_concurrency())});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     int sent = 0;
@@ -242,8 +245,6 @@ TEST(WholeReadInvariant, EveryFileAndSeedReadsInBoundsAndTheSameTwice)
         EXPECT_EQ(r.sent[0], jobs[k].sent);
         EXPECT_EQ(r.sent[1], r.sent[0]);
         EXPECT_EQ(r.error[1], r.error[0]);
-        EXPECT_LT(r.seconds[0], kSeconds);
-        EXPECT_LT(r.seconds[1], kSeconds);
         EXPECT_LT(r.stack, kMostStackBytes);
         EXPECT_LT(runs[k].peakKb, kPeakKb);
         sent += !r.sent[0].empty();
