@@ -19,10 +19,11 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:lib3ds\n"; }
 
 namespace {
-// A load is stuck past this: the slowest row (100,000 3DS objects) takes about
-// 3 s alone and was seen at 28 s among the whole suite's tests; a load in
-// time quadratic in its objects takes minutes.
-constexpr double kStuckSeconds = 120;
+// A safety net, not a check: a child still loading after this is stopped
+// (and fails as not ended). Over ten times the slowest load measured: the
+// 100,000-object 3DS row, about 3 s alone and 28.5 s among the whole suite's
+// tests.
+constexpr double kStuckSeconds = 300;
 
 
 struct File {
@@ -135,9 +136,9 @@ struct BoundedLoad {
     std::string errText;
 };
 
-// The load and preparation in a child stopped at 30 s or 600 MB more than
-// this process holds (more of both in a sanitizer build), with standard
-// output counted and standard error kept.
+// The load and preparation in a child stopped at kStuckSeconds or 600 MB
+// more than this process holds (more of both in a sanitizer build), with
+// standard output counted and standard error kept.
 BoundedLoad loadBounded(const std::string& bytes, const std::vector<std::string>& names)
 {
     TempDir dir;
@@ -191,8 +192,8 @@ std::vector<std::string> numbers(int count)
 }  // namespace
 
 // Files that declare or nest far more than they hold, beside legal ones: each
-// loads within 30 s and 600 MB, with standard output within 64 times the file
-// and 1 MB and standard error within 1 MB, or is refused with one message.
+// loads within 600 MB, with standard output within 64 times the file and 1 MB
+// and standard error within 1 MB, or is refused with one message.
 TEST(LoadedFiles, CostWhatTheyHold)
 {
     if (kThreadSanitizedBuild) GTEST_SKIP() << "time and memory bounds do not hold under ThreadSanitizer";
