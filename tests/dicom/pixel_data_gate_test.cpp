@@ -241,7 +241,11 @@ TEST(PixelDataGate, WithoutTheCheckTheMarkedFilesAreMisread)
         }
         switch (marked[k].misread) {
         case Misread::None: ADD_FAILURE() << "no effect named"; break;
-        case Misread::Signal: EXPECT_NE(run.signal, 0); break;
+        // A sanitizer catches the signal and ends the child with its own status.
+        case Misread::Signal:
+            EXPECT_TRUE(run.signal != 0 || ((kSanitizedBuild || kThreadSanitizedBuild) && exited &&
+                                            WEXITSTATUS(run.status) != 0 && run.report.empty()));
+            break;
         case Misread::Memory: EXPECT_TRUE(run.overMemory || run.peakKb > kPeakKb); break;
         case Misread::OtherSamples: EXPECT_GT(other, 0u); break;
         case Misread::EndlessBitDepthScan: EXPECT_TRUE(exited && WEXITSTATUS(run.status) == kPastMarkerWords); break;
