@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -82,7 +84,27 @@ bool pixelDataEndsBefore(const std::string& b, uint64_t tail)
     return at != std::string::npos && at + 12 + le32(b, at + 8) + tail == b.size();
 }
 
-// A value that may not stand in a decimal string of 16 characters.
+// Each number of a multi-valued decimal string in at most 16 characters, as
+// near to it as they allow.
+std::string inSixteen(const std::string& values)
+{
+    std::string out;
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = values.find('\\', begin);
+        const double v = std::stod(values.substr(begin, end - begin));
+        char text[32];
+        for (int digits = 16; digits > 0; --digits)
+            if (std::snprintf(text, sizeof text, "%.*g", digits, v) <= 16) break;
+        out += text;
+        if (end == std::string::npos) return out;
+        out += '\\';
+        begin = end + 1;
+    }
+}
+
+// A value that may not stand in a decimal string of 16 characters; the clean
+// copy holds the same numbers in 16 characters.
 FormFault longValues(const std::string& what, const Phantom& p, float spacing, const Values& values,
                      E_TransferSyntax xfer)
 {
@@ -93,7 +115,12 @@ FormFault longValues(const std::string& what, const Phantom& p, float spacing, c
                     for (const auto& v : values) check(ds.putAndInsertString(v.first, v.second.c_str()), "long value");
                 });
             },
-            [p, xfer](const std::string& path) { savedSlice(path, p, xfer); },
+            [p, values, xfer](const std::string& path) {
+                savedSlice(path, p, xfer, [&values](DcmDataset& ds) {
+                    for (const auto& v : values)
+                        check(ds.putAndInsertString(v.first, inSixteen(v.second).c_str()), "value in 16 characters");
+                });
+            },
             kPosition,
             spacing,
             p,
