@@ -30,12 +30,6 @@ Phantom series3() { return smallSeries(3); }
 constexpr long kAllowanceKb = 64L << 10;
 
 // Ten seconds and 600 MB of address space each, a child per core at a time.
-ForkLimits bounds()
-{
-    return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
-}
-
-std::string readOutcome(const std::string& dir, const Phantom& p) { return phantomReadOutcome(dir, p); }
 
 const char kRead[] = "error= slices=3 phantom";
 
@@ -62,9 +56,9 @@ TEST(DcmtkTrapReads, EachTrapReadsAsThePhantomsSlice)
     for (size_t k = 0; k < traps.size(); ++k) {
         const std::string series = dir / std::to_string(k);
         writeSeriesWithTrap(series, p, traps[k].write);
-        jobs.push_back([series, p] { return readOutcome(series, p); });
+        jobs.push_back([series, p] { return phantomReadOutcome(series, p); });
     }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, bounds());
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, phantomReadLimits());
     for (size_t k = 0; k < traps.size(); ++k) {
         SCOPED_TRACE(traps[k].name);
         EXPECT_TRUE(runs[k].ended) << "stopped " << runs[k].stopped << ", signal " << runs[k].signal;
@@ -81,7 +75,7 @@ TEST(DcmtkTrapReads, ADicomdirDcmtkThrowsOnLeavesTheSeriesBesideIt)
     TempDir dir;
     writePhantomSeries(dir.path(), p);
     writeLongRecordTypeDicomdir(dir / "DICOMDIR");
-    const ForkedRun run = runForkedAll({[&] { return readOutcome(dir.path(), p); }}, bounds()).front();
+    const ForkedRun run = runForkedAll({[&] { return phantomReadOutcome(dir.path(), p); }}, phantomReadLimits()).front();
     EXPECT_TRUE(run.ended) << "stopped " << run.stopped << ", signal " << run.signal;
     EXPECT_EQ(run.report, kRead);
 }
@@ -112,7 +106,7 @@ TEST(DcmtkTrapReads, ASliceSwappedDuringTheReadsEndsEachReadNormally)
                          });
                          int read = 0, failed = 0, other = 0;
                          for (int k = 0; k < 20; ++k) {
-                             const std::string outcome = readOutcome(series, p);
+                             const std::string outcome = phantomReadOutcome(series, p);
                              if (outcome == kRead) {
                                  ++read;
                              } else if (outcome.rfind("error= ", 0) != 0) {

@@ -1,8 +1,10 @@
 // Helpers shared by the DICOM reader tests.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "dataset_changes.h"
 #include "dicom_fixtures.h"
 #include "dicom_reader.h"
+#include "forked_run.h"
 #include "mess_box.h"
 #include "slice_decoder.h"
 #include "slice_routes.h"
@@ -127,6 +130,14 @@ struct BoxLog {
     }
     ~BoxLog() { MessDestroy(); }
 };
+
+// Reads of phantom directories in children: ten seconds each (a safety net:
+// a read takes well under a second), 600 MB of address space, a child per
+// core at a time.
+inline ForkLimits phantomReadLimits()
+{
+    return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
+}
 
 // The read of a directory (strict checks off) as text: the error, the slices
 // sent, and whether they hold the phantom's samples.

@@ -334,17 +334,12 @@ TEST(PixelDataGate, OfAHugeMultiFrameFileOnlyTheFirstFrameIsRead)
         const std::vector<uint16_t> expected = u.expected();
         // The child starts with this process's pages; what the read adds is
         // the peak beyond them.
-        const ForkedRun run = runForked(
-            [&] {
-                const std::string start = std::to_string(residentKb(getpid())) + " ";
-                return start + (readerSamples(dir.path()) == expected ? "frame 0" : "other");
-            },
-            60);
+        const ForkedRun run =
+            runForked([&] { return std::string(readerSamples(dir.path()) == expected ? "frame 0" : "other"); }, 60);
         EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.report.substr(run.report.find(' ') + 1), "frame 0");
-        const long startKb = std::atol(run.report.c_str());
+        EXPECT_EQ(run.report, "frame 0");
         // One frame is half a megabyte; all of them would be 272 MB or more.
-        EXPECT_LT(run.peakKb - startKb, 128L * 1024);
+        EXPECT_LT(run.addedKb(), 128L * 1024);
     }
 }
 

@@ -32,10 +32,6 @@ using namespace dicomfx;
 using namespace dicomtest;
 
 namespace {
-ForkLimits bounds()
-{
-    return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
-}
 
 std::string number(float v)
 {
@@ -198,7 +194,7 @@ TEST(FormFaultTolerance, EachFileReadsAloneAndInASeries)
                                                              expectedFrame(f.phantom, 2)};
         jobs.push_back([series, inSeries] { return readOutcome(series, inSeries, kFaultSlice); });
     }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, bounds());
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, phantomReadLimits());
     for (size_t k = 0; k < faults.size(); ++k) {
         const FormFault& f = faults[k];
         SCOPED_TRACE(f.name);

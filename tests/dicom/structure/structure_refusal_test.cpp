@@ -35,10 +35,6 @@ using namespace dicomtest;
 
 namespace {
 // Ten seconds and 600 MB of address space each, a child per core at a time.
-ForkLimits bounds()
-{
-    return ForkLimits{10, 0, std::max(1u, std::thread::hardware_concurrency()), uint64_t(600) << 20};
-}
 
 Phantom series3() { return smallSeries(3); }
 
@@ -49,8 +45,6 @@ std::vector<RefusedFile> structureRows()
         if (f.withoutCheck == WithoutCheck::NeedsTheWalk) rows.push_back(std::move(f));
     return rows;
 }
-
-std::string readOutcome(const std::string& dir, const Phantom& p) { return phantomReadOutcome(dir, p); }
 
 size_t lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 }  // namespace
@@ -67,10 +61,10 @@ TEST(StructureRefusal, TheReadEndsInOrderWithinBounds)
         rows[k].write(alone + "/f.dcm");
         writePhantomSeries(beside, p);
         rows[k].write(beside + "/zz.dcm");
-        jobs.push_back([alone, p] { return readOutcome(alone, p); });
-        jobs.push_back([beside, p] { return readOutcome(beside, p); });
+        jobs.push_back([alone, p] { return phantomReadOutcome(alone, p); });
+        jobs.push_back([beside, p] { return phantomReadOutcome(beside, p); });
     }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, bounds());
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, phantomReadLimits());
     for (size_t k = 0; k < rows.size(); ++k) {
         SCOPED_TRACE(rows[k].name);
         EXPECT_TRUE(runs[2 * k].ended);
@@ -286,7 +280,7 @@ TEST(StructureRefusal, LegalFilesReadWithDcmtksFrame0WithinBounds)
             return samplesOf(run.sink.events[1]["data"].rCa()) == reference ? "same" : "differs";
         });
     }
-    const std::vector<ForkedRun> runs = runForkedAll(jobs, bounds());
+    const std::vector<ForkedRun> runs = runForkedAll(jobs, phantomReadLimits());
     for (size_t k = 0; k < jobs.size(); ++k) {
         SCOPED_TRACE(names[k]);
         EXPECT_TRUE(runs[k].ended);
@@ -303,15 +297,10 @@ TEST(StructureRefusal, SlicesWithLargePrivateValuesReadInBoundedMemory)
     p.codec = Codec::JpegLsLossless;
     writeLargePrivateValueSeries(dir.path(), p);
     p.slices = kLargePrivateSlices;
-    const ForkedRun run = runForked(
-        [&] {
-            const std::string start = std::to_string(residentKb(getpid())) + " ";
-            return start + readOutcome(dir.path(), p);
-        },
-        60);
+    const ForkedRun run = runForked([&] { return phantomReadOutcome(dir.path(), p); }, 60);
     ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.report.substr(run.report.find(' ') + 1), "error= slices=8 phantom");
-    EXPECT_LT(run.peakKb - std::atol(run.report.c_str()), 64L * 1024);
+    EXPECT_EQ(run.report, "error= slices=8 phantom");
+    EXPECT_LT(run.addedKb(), 64L * 1024);
 }
 
 // Descriptive strings, and the header values, are kept as they stand, also
