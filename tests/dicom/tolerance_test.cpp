@@ -23,6 +23,7 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
+#include "dcmtk_log_level.h"
 #include "dicom_form_faults.h"
 #include "dicom_reference.h"
 #include "dicom_test_util.h"
@@ -106,12 +107,6 @@ std::string readOutcome(const std::string& dir, const std::vector<std::vector<ui
            headerText(position, spacing, modality);
 }
 
-// DCMTK's messages are not wanted here: the trailing zeros alone make
-// hundreds of thousands of warnings.
-struct QuietDcmtk {
-    QuietDcmtk() { OFLog::configure(OFLogger::OFF_LOG_LEVEL); }
-    ~QuietDcmtk() { OFLog::configure(OFLogger::WARN_LOG_LEVEL); }
-};
 }  // namespace
 
 TEST(FormFaultFixtures, TheFaultIsInTheBytes)
@@ -128,7 +123,9 @@ TEST(FormFaultFixtures, TheFaultIsInTheBytes)
 
 TEST(FormFaultFixtures, DcmtkReadsEachFaultyFileAsItsCleanCopy)
 {
-    const QuietDcmtk quiet;
+    // DCMTK's messages are not wanted here: the trailing zeros alone make
+    // hundreds of thousands of warnings.
+    const ScopedDcmtkLogLevel quiet(OFLogger::OFF_LOG_LEVEL);
     for (const FormFault& f : formFaults()) {
         SCOPED_TRACE(f.name);
         TempDir dir;
