@@ -3,8 +3,6 @@
 // it passes by length (private and unknown content, values of undefined
 // length at any depth, on a small stack), where it stops (at the pixel data),
 // and how far it inflates a deflated data set.
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -24,6 +22,7 @@
 #include "dicom_walk.h"
 #include "file_bytes.h"
 #include "file_descriptor.h"
+#include "stack_thread.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
@@ -80,23 +79,9 @@ Walked walked(const std::string& path)
 // need megabytes.
 Walked walkedOnSmallStack(const std::string& path)
 {
-    struct Call {
-        const std::string* path;
-        Walked result;
-    } call{&path, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t(256) << 10);
-    pthread_t thread;
-    const auto run = [](void* arg) -> void* {
-        auto* c = static_cast<Call*>(arg);
-        c->result = walked(*c->path);
-        return nullptr;
-    };
-    EXPECT_EQ(pthread_create(&thread, &attr, run, &call), 0);
-    pthread_attr_destroy(&attr);
-    pthread_join(thread, nullptr);
-    return call.result;
+    Walked result;
+    runOnStack(size_t(256) << 10, [&] { result = walked(path); });
+    return result;
 }
 
 // Slice 0 saved uncompressed (explicit VR little endian) after the change.
@@ -109,17 +94,15 @@ std::string savedSlice(const TempDir& dir, const std::string& name, const Mutati
     return dir / name;
 }
 
-std::string le16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string le32s(uint32_t v) { return le16(uint16_t(v)) + le16(uint16_t(v >> 16)); }
 std::string shortElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
 {
-    return le16(group) + le16(element) + vr + le16(uint16_t(value.size())) + value;
+    return le16Bytes(group) + le16Bytes(element) + vr + le16Bytes(uint16_t(value.size())) + value;
 }
 std::string longHeader(uint16_t group, uint16_t element, const char* vr, uint32_t length)
 {
-    return le16(group) + le16(element) + vr + std::string(2, '\0') + le32s(length);
+    return le16Bytes(group) + le16Bytes(element) + vr + std::string(2, '\0') + le32Bytes(length);
 }
-std::string item(uint32_t length) { return std::string("\xFE\xFF\x00\xE0", 4) + le32s(length); }
+std::string item(uint32_t length) { return std::string("\xFE\xFF\x00\xE0", 4) + le32Bytes(length); }
 const std::string kItemEndBytes = std::string("\xFE\xFF\x0D\xE0", 4) + std::string(4, '\0');
 const std::string kSequenceEndBytes = std::string("\xFE\xFF\xDD\xE0", 4) + std::string(4, '\0');
 
@@ -128,7 +111,7 @@ std::string withBeforePixels(const TempDir& dir, const std::string& name, const 
 {
     const std::string path = savedSlice(dir, name, {});
     std::string b = readFile(path);
-    b.insert(b.rfind(le16(0x7FE0) + le16(0x0010) + "OW"), bytes);
+    b.insert(b.rfind(le16Bytes(0x7FE0) + le16Bytes(0x0010) + "OW"), bytes);
     writeFile(path, b);
     return path;
 }
@@ -244,7 +227,7 @@ TEST(DicomWalk, KeptSequencesHoldTheirFirstItem)
 TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
 {
     TempDir dir;
-    const std::string implicitItem = le16(0x0009) + le16(0x1001) + le32s(4) + "abcd";
+    const std::string implicitItem = le16Bytes(0x0009) + le16Bytes(0x1001) + le32Bytes(4) + "abcd";
     struct Case {
         const char* name;
         std::string bytes;
@@ -253,7 +236,7 @@ TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
     const Case cases[] = {
         {"UN of undefined length, implicit VR items",
          shortElement(0x0009, 0x0010, "LO", "VOLMESH ") + longHeader(0x0009, 0x1002, "UN", kUndefinedLength) +
-             item(kUndefinedLength) + implicitItem + le16(0x0009) + le16(0x1003) + le32s(kUndefinedLength) +
+             item(kUndefinedLength) + implicitItem + le16Bytes(0x0009) + le16Bytes(0x1003) + le32Bytes(kUndefinedLength) +
              item(uint32_t(implicitItem.size())) + implicitItem + kSequenceEndBytes + kItemEndBytes + kSequenceEndBytes,
          true},
         {"OB of undefined length: fragments", longHeader(0x0009, 0x1004, "OB", kUndefinedLength) + item(4) + "wxyz" +
@@ -278,7 +261,7 @@ TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
     }
     // A file that ends inside such a value.
     const std::string cut = readFile(withBeforePixels(dir, "cut.dcm", std::string()));
-    writeFile(dir / "cut.dcm", cut.substr(0, cut.rfind(le16(0x7FE0))) +
+    writeFile(dir / "cut.dcm", cut.substr(0, cut.rfind(le16Bytes(0x7FE0))) +
                                    longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) + item(kUndefinedLength));
     const Walked w = walked(dir / "cut.dcm");
     EXPECT_FALSE(w.ok);
@@ -320,7 +303,7 @@ Inflation inflation(const std::string& b, uint64_t most)
     if (start > b.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK) return {};
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(b.data() + start));
     z.avail_in = uInt(b.size() - start);
-    const std::string pixelTag = le16(0x7FE0) + le16(0x0010) + "OW";
+    const std::string pixelTag = le16Bytes(0x7FE0) + le16Bytes(0x0010) + "OW";
     std::vector<char> out(1 << 20);
     std::string seen;
     Inflation result;
