@@ -39,11 +39,6 @@ void nestLevel(DcmItem& parent, NestedSequence kind)
     }
 }
 
-std::string explicitElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
-{
-    return le16Bytes(group) + le16Bytes(element) + vr + le16Bytes(uint16_t(value.size())) + value;
-}
-
 // Elements, items and delimiters in a transfer syntax, as DCMTK writes them.
 class Encoder {
 public:
@@ -261,6 +256,11 @@ std::vector<std::string> writeLargePrivateValueSeries(const std::string& dir, co
 void writeZeros(const std::string& path, uint64_t bytes, bool dicm)
 {
     writeWithHole(path, dicm ? std::string(128, '\0') + "DICM" : std::string(), bytes - (dicm ? 132 : 0), "");
+}
+
+std::string explicitElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
+{
+    return le16Bytes(group) + le16Bytes(element) + vr + le16Bytes(uint16_t(value.size())) + value;
 }
 
 size_t dataSetStart(const std::string& b)

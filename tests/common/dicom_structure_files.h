@@ -58,6 +58,9 @@ void writeZeros(const std::string& path, uint64_t bytes, bool dicm);
 constexpr uint64_t kZeroFileBytes = uint64_t(64) << 20;
 constexpr uint64_t kHugeZeroFileBytes = uint64_t(4) << 30;
 
+// An element of explicit VR little endian whose VR has a 2-byte length.
+std::string explicitElement(uint16_t group, uint16_t element, const char* vr, const std::string& value);
+
 // In the bytes of a file DCMTK saved in explicit VR little endian: where its
 // data set begins (after the meta header).
 size_t dataSetStart(const std::string& bytes);

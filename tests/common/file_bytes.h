@@ -57,7 +57,13 @@ inline std::string bytes(std::initializer_list<int> values)
 inline std::string le16Bytes(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
 inline std::string le32Bytes(uint32_t v) { return le16Bytes(uint16_t(v & 0xFFFF)) + le16Bytes(uint16_t(v >> 16)); }
 
-// A little-endian 32-bit number at `at` of the bytes, read and written.
+// A little-endian 16- or 32-bit number at `at` of the bytes, read, and a
+// 32-bit one written.
+inline uint16_t le16(const std::string& b, size_t at)
+{
+    return uint16_t(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
 inline uint32_t le32(const std::string& b, size_t at)
 {
     uint32_t v = 0;

@@ -24,29 +24,17 @@
 #include "dcmtk_log_level.h"
 #include "dicom_legal_files.h"
 #include "dicom_reference.h"
+#include "dicom_structure_files.h"
 #include "dicom_test_util.h"
 #include "dicom_unusual.h"
 #include "file_bytes.h"
+#include "reader_takes.h"
 #include "slice_file.h"
 
 using namespace dicomfx;
 using namespace dicomtest;
 
 namespace {
-std::string dumped(const varRef& record)
-{
-    testing::internal::CaptureStdout();
-    record.dump("");
-    return testing::internal::GetCapturedStdout();
-}
-
-std::string stringsOf(const DescriptiveStrings& strings)
-{
-    std::string out;
-    for (const auto& [key, value] : strings) out += std::string(key) + "=" + value + "\n";
-    return out;
-}
-
 // The record, descriptive strings and range the reader takes from a header
 // DCMTK holds (for DCMTK's own parse: the whole file).
 struct Taken {
@@ -77,22 +65,6 @@ Taken dcmtksOwn(const std::string& path, const std::string& frame)
     return t;
 }
 
-Taken readersOwn(const std::string& path, std::vector<uint16_t>& samples)
-{
-    varRef record;
-    record.create(tNameSpace);
-    std::optional<int> announce;
-    HeaderExtras extras;
-    readHeaderAttributes(path, false, false, record, announce, &extras);
-    const auto slice = decodeSlice(path, nullptr, true);
-    Taken t{dumped(record), slice->descriptive ? stringsOf(*slice->descriptive) : ""};
-    if (slice->ok) {
-        samples = samplesOf(slice->data);
-        t.vmin = slice->vmin;
-        t.vmax = slice->vmax;
-    }
-    return t;
-}
 }  // namespace
 
 TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
@@ -107,12 +79,12 @@ TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
         if (f.sameFrame) f.sameFrame(frame = dir / "same frame.dcm");
         const Taken dcmtk = dcmtksOwn(path, frame);
         ASSERT_FALSE(dcmtk.record.empty());
-        std::vector<uint16_t> samples;
-        const Taken reader = readersOwn(path, samples);
+        const ReaderTakes reader = readerTakes(path);
         EXPECT_EQ(reader.record, dcmtk.record);
         EXPECT_EQ(reader.strings, dcmtk.strings);
         const std::vector<uint16_t> reference = dcmtkFrame0(frame, true);
-        EXPECT_TRUE(samples == reference) << samples.size() << " samples, " << reference.size() << " in DCMTK's";
+        EXPECT_TRUE(reader.samples == reference)
+            << reader.samples.size() << " samples, " << reference.size() << " in DCMTK's";
         if (!reference.empty()) {
             EXPECT_EQ(reader.vmin, dcmtk.vmin);
             EXPECT_EQ(reader.vmax, dcmtk.vmax);
@@ -121,8 +93,6 @@ TEST(CanonicalDataSet, GivesWhatDcmtksParseOfTheFileGives)
 }
 
 namespace {
-uint16_t le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-uint32_t le32(const std::string& b, size_t at) { return uint32_t(le16(b, at)) | uint32_t(le16(b, at + 2)) << 16; }
 
 // The tags of the elements that stand in the data set of explicit VR little
 // endian bytes from `at` on (a sequence's items passed), in their order.
@@ -148,13 +118,6 @@ std::vector<uint32_t> topLevelTags(const std::string& b, size_t at)
     return tags;
 }
 
-// An element of explicit VR little endian with a value of 2-byte length.
-std::string element(uint16_t group, uint16_t number, const char* vr, const std::string& value)
-{
-    const std::string head{char(group), char(group >> 8), char(number), char(number >> 8), vr[0], vr[1],
-                           char(value.size()), char(value.size() >> 8)};
-    return head + value;
-}
 }  // namespace
 
 // What DCMTK parses: the kept elements in ascending order in the canonical
@@ -170,14 +133,14 @@ TEST(CanonicalDataSet, HoldsTheKeptElementsAndFrame0Alone)
         // Series Number moved before the pixel data, a private creator and
         // element beside it.
         std::string b = readFile(dir / "frames.dcm");
-        const size_t series = b.find(element(0x0020, 0x0011, "IS", "").substr(0, 6), 132);
+        const size_t series = b.find(explicitElement(0x0020, 0x0011, "IS", "").substr(0, 6), 132);
         ASSERT_NE(series, std::string::npos);
         const std::string moved = b.substr(series, 8 + le16(b, series + 6));
         b.erase(series, moved.size());
         const size_t pixels = b.rfind(std::string("\xE0\x7F\x10\x00OB", 6));
         ASSERT_NE(pixels, std::string::npos);
         const std::string added =
-            moved + element(0x0009, 0x0010, "LO", "VOLMESH ") + element(0x0009, 0x1001, "LO", "private ");
+            moved + explicitElement(0x0009, 0x0010, "LO", "VOLMESH ") + explicitElement(0x0009, 0x1001, "LO", "private ");
         b.insert(pixels, added);
         writeFile(dir / "frames.dcm", b);
         const std::vector<uint32_t> fileTags = topLevelTags(b.substr(0, pixels + added.size()), 132);

@@ -29,6 +29,7 @@
 #include "dicom_test_util.h"
 #include "file_bytes.h"
 #include "forked_run.h"
+#include "reader_takes.h"
 #include "sanitized_build.h"
 
 using namespace dicomfx;
@@ -36,35 +37,6 @@ using namespace dicomtest;
 
 namespace {
 Phantom small() { return withSize(Phantom(), 16, 16); }
-
-
-// What the reader takes from a file: its record (dumped), descriptive
-// strings, why it dropped the file, and frame 0's samples.
-struct Taken {
-    std::string record;
-    std::string strings;
-    std::string dropped;
-    std::vector<uint16_t> samples;
-};
-
-Taken readersTake(const std::string& path)
-{
-    varRef record;
-    record.create(tNameSpace);
-    std::optional<int> announce;
-    HeaderExtras extras;
-    readHeaderAttributes(path, false, false, record, announce, &extras);
-    Taken t;
-    testing::internal::CaptureStdout();
-    record.dump("");
-    t.record = testing::internal::GetCapturedStdout();
-    t.dropped = extras.dropped;
-    const auto slice = decodeSlice(path, nullptr, true);
-    if (slice->descriptive)
-        for (const auto& [key, value] : *slice->descriptive) t.strings += std::string(key) + "=" + value + "\n";
-    if (slice->ok) t.samples = samplesOf(slice->data);
-    return t;
-}
 
 // The clean slice, uncompressed, with sequences and items of undefined
 // length, and a SourceImageSequence of one item.
@@ -132,7 +104,7 @@ TEST(PartedReadings, ReaderReadsEachAsItsCleanCopyOrNamesItWhereDcmtkReadsItsOwn
     TempDir dir;
     const std::string cleanPath = dir / "clean.dcm";
     writeClean(cleanPath);
-    const Taken clean = readersTake(cleanPath);
+    const ReaderTakes clean = readerTakes(cleanPath);
     ASSERT_EQ(clean.dropped, "");
     ASSERT_FALSE(clean.samples.empty());
     DcmFileFormat cleanParse;
@@ -143,7 +115,7 @@ TEST(PartedReadings, ReaderReadsEachAsItsCleanCopyOrNamesItWhereDcmtkReadsItsOwn
         std::string bytes = readFile(cleanPath);
         p.change(bytes);
         writeFile(path, bytes);
-        const Taken taken = readersTake(path);
+        const ReaderTakes taken = readerTakes(path);
         if (p.readerReads) {
             EXPECT_EQ(taken.record, clean.record);
             EXPECT_EQ(taken.strings, clean.strings);
@@ -207,7 +179,7 @@ TEST(PartedReadings, DcmtkAllocatesADeflatedValuesDeclaredLengthTheReaderNamesTh
     writeDeclaredPastTheStream(path);
     ASSERT_LT(readFile(path).size(), size_t(4096));
     const ForkedRun reader =
-        runForkedAll({[&] { return readersTake(path).dropped; }}, ForkLimits{60, 0, 1, uint64_t(600) << 20})[0];
+        runForkedAll({[&] { return readerTakes(path).dropped; }}, ForkLimits{60, 0, 1, uint64_t(600) << 20})[0];
     ASSERT_TRUE(reader.ended);
     EXPECT_NE(reader.report, "");
     // 2.3 MB measured above the child's start.

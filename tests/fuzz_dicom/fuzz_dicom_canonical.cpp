@@ -19,12 +19,12 @@
 #include <dcmtk/oflog/oflog.h>
 
 #include "array_samples.h"
-#include "captured_stream.h"
 #include "comparable_parse.h"
 #include "dicom_codecs.h"
 #include "dicom_reader.h"
 #include "fuzz_scratch.h"
 #include "quiet_streams.h"
+#include "reader_takes.h"
 #include "slice_decoder.h"
 #include "slice_file.h"
 #include "stack_thread.h"
@@ -58,20 +58,6 @@ void count(const char* what) { ++tally()[what]; }
 void printTally()
 {
     for (const auto& [what, n] : tally()) std::fprintf(stderr, "canonical: %8llu %s\n", (unsigned long long)n, what.c_str());
-}
-
-std::string dumped(const varRef& record)
-{
-    const CapturedStream out(std::cout);
-    record.dump("");
-    return out.text();
-}
-
-std::string stringsOf(const DescriptiveStrings& strings)
-{
-    std::string out;
-    for (const auto& [key, value] : strings) out += std::string(key) + "=" + value + "\n";
-    return out;
 }
 
 ReaderView readersView(const std::string& path)

@@ -94,10 +94,6 @@ std::string savedSlice(const TempDir& dir, const std::string& name, const Mutati
     return dir / name;
 }
 
-std::string shortElement(uint16_t group, uint16_t element, const char* vr, const std::string& value)
-{
-    return le16Bytes(group) + le16Bytes(element) + vr + le16Bytes(uint16_t(value.size())) + value;
-}
 std::string longHeader(uint16_t group, uint16_t element, const char* vr, uint32_t length)
 {
     return le16Bytes(group) + le16Bytes(element) + vr + std::string(2, '\0') + le32Bytes(length);
@@ -142,10 +138,10 @@ TEST(DicomWalk, TheFirstOfEachWantedElementIsKeptWhereverItStands)
     TempDir dir;
     const std::string path = withBeforePixels(
         dir, "f.dcm",
-        shortElement(0x0008, 0x0060, "CS", "MR") + shortElement(0x0009, 0x0010, "LO", "VOLMESH ") +
-            shortElement(0x0009, 0x1001, "LO", "private ") + shortElement(0x0020, 0x0011, "IS", "99") +
+        explicitElement(0x0008, 0x0060, "CS", "MR") + explicitElement(0x0009, 0x0010, "LO", "VOLMESH ") +
+            explicitElement(0x0009, 0x1001, "LO", "private ") + explicitElement(0x0020, 0x0011, "IS", "99") +
             longHeader(0x5200, 0x9230, "SQ", kUndefinedLength) + item(kUndefinedLength) +
-            shortElement(0x0028, 0x1053, "DS", "7 ") + kItemEndBytes + kSequenceEndBytes);
+            explicitElement(0x0028, 0x1053, "DS", "7 ") + kItemEndBytes + kSequenceEndBytes);
     const Walked w = walked(path);
     ASSERT_TRUE(w.ok) << w.reason;
     EXPECT_EQ(w.value(0x00080060), "CT");  // the phantom's own, before the one written later
@@ -235,7 +231,7 @@ TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
     };
     const Case cases[] = {
         {"UN of undefined length, implicit VR items",
-         shortElement(0x0009, 0x0010, "LO", "VOLMESH ") + longHeader(0x0009, 0x1002, "UN", kUndefinedLength) +
+         explicitElement(0x0009, 0x0010, "LO", "VOLMESH ") + longHeader(0x0009, 0x1002, "UN", kUndefinedLength) +
              item(kUndefinedLength) + implicitItem + le16Bytes(0x0009) + le16Bytes(0x1003) + le32Bytes(kUndefinedLength) +
              item(uint32_t(implicitItem.size())) + implicitItem + kSequenceEndBytes + kItemEndBytes + kSequenceEndBytes,
          true},
@@ -243,10 +239,10 @@ TEST(DicomWalk, ValuesOfUndefinedLengthArePassedAsTheStandardReadsThem)
                                                    item(0) + kSequenceEndBytes,
          true},
         {"a private value holding a sequence delimiter",
-         shortElement(0x0009, 0x1005, "LO", std::string("\xFE\xFF\xDD\xE0", 4)) + shortElement(0x0009, 0x1006, "LO", "ab"),
+         explicitElement(0x0009, 0x1005, "LO", std::string("\xFE\xFF\xDD\xE0", 4)) + explicitElement(0x0009, 0x1006, "LO", "ab"),
          true},
         {"an element where an item is due", longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) +
-                                                shortElement(0x0009, 0x1008, "LO", "ab") + kSequenceEndBytes,
+                                                explicitElement(0x0009, 0x1008, "LO", "ab") + kSequenceEndBytes,
          false},
         {"an item delimiter in a run of items",
          longHeader(0x0009, 0x1007, "SQ", kUndefinedLength) + kItemEndBytes + kSequenceEndBytes, false},
