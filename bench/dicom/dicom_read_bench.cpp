@@ -55,7 +55,7 @@ struct CollectSink : cChain {
 };
 
 
-varRef makeRequest(const std::string& dir) { return readRequest(dir, 1, 1); }
+varRef makeRequest(const std::string& dir) { return request(dir, 1, 1); }
 
 varRef buildIndex(const std::string& dir)
 {

@@ -15,13 +15,13 @@ int main(int argc, char** argv)
         std::cerr << "usage: dicom_read_once DIR [ENTRY]\n";
         return 2;
     }
-    varRef request = readRequest(argv[1], 1, argc == 3 ? std::atoi(argv[2]) : 1);
+    varRef asked = request(argv[1], 1, argc == 3 ? std::atoi(argv[2]) : 1);
     DropSink sink;
     {
         const QuietOutput quiet;
         DicomReader1 reader;
         reader.setNext(&sink);
-        reader.process(request);
+        reader.process(asked);
     }
     std::cout << sink.slices << " slices\n";
     return 0;

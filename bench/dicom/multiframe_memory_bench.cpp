@@ -32,11 +32,11 @@ std::string readPeak(const std::string& dir)
     const QuietOutput quiet;
     const long start = residentKb(getpid());
     DropSink sink;
-    varRef request = readRequest(dir, 0, 1);
+    varRef asked = request(dir, 0, 1);
     try {
         DicomReader1 reader;
         reader.setNext(&sink);
-        reader.process(request);
+        reader.process(asked);
     } catch (const char*) {
     }
     rusage usage{};

@@ -17,6 +17,7 @@
 #include "dicom_reader.h"
 #include "forked_run.h"
 #include "mess_box.h"
+#include "read_request.h"
 #include "slice_decoder.h"
 #include "slice_routes.h"
 #include "step_factories.h"
@@ -98,17 +99,6 @@ inline dicomfx::Phantom smallSeries(int slices)
     p.rows = p.cols = 16;
     p.slices = slices;
     return p;
-}
-
-inline varRef request(const std::string& dir, int reject = 0, int entry = 1)
-{
-    varRef r;
-    r.create(tNameSpace);
-    r.add("eventType", int(STEP_HEAD));
-    r.add("filename", dir);
-    r.add("reject", reject);
-    r.add("entry", entry);
-    return r;
 }
 
 // What the progress box was asked to show, one entry per redraw.

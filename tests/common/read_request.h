@@ -1,12 +1,13 @@
-// A read of a DICOM directory as "-in DIR" asks for it, and a sink that counts
-// the slices sent and drops them.
+// A read of a DICOM directory as "-in DIR" asks for it (strict checks off
+// unless `reject`, the first series unless `entry` says another), and a sink
+// that counts the slices sent and drops them.
 #pragma once
 
 #include <string>
 
 #include "step_chain.h"
 
-inline varRef readRequest(const std::string& dir, int reject, int entry)
+inline varRef request(const std::string& dir, int reject = 0, int entry = 1)
 {
     varRef r;
     r.create(tNameSpace);
